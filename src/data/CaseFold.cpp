@@ -1,0 +1,1 @@
+#include "CaseFold.h"

@@ -1,0 +1,39 @@
+#pragma once
+// The criteria dialect of the record cursor: comparisons of the book's fields
+// with '=' (and <>, <, <=, >, >=), LIKE with the classic desktop-database
+// wildcards, AND, OR, NOT and parentheses. Parsed and evaluated by our own
+// code: nothing of a criteria ever reaches SQLite.
+
+#include "CriteriaTable.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Criteria {
+public:
+    // Parses a criteria such as "page = 40" or "body LIKE '*unity*'".
+    // Throws CriteriaError when it is malformed.
+    static Criteria parse(const QString& text);
+
+    // A record source: "tblMain" gives no criteria (the whole table);
+    // "SELECT * FROM tblMain WHERE <criteria>" gives its criteria.
+    // Throws CriteriaError for anything else.
+    static std::optional<Criteria> parseRecordSource(const QString& source);
+
+    // Sets marks[row] to 1 for each matching row and 0 for the others;
+    // marks is resized to table.rowCount().
+    void evaluate(const CriteriaTable& table, std::vector<char>& marks) const;
+    bool matchesRow(const CriteriaTable& table, int row) const;
+
+    Criteria(Criteria&&) noexcept;
+    Criteria& operator=(Criteria&&) noexcept;
+    ~Criteria();
+
+    struct Node;
+
+private:
+    explicit Criteria(std::unique_ptr<Node> root);
+    std::unique_ptr<Node> m_root;
+};

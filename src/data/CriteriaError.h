@@ -1,0 +1,14 @@
+#pragma once
+// A criteria string or statement that does not parse, or a malformed pattern.
+
+#include <stdexcept>
+#include <QString>
+
+class CriteriaError : public std::runtime_error {
+public:
+    explicit CriteriaError(const QString& message)
+        : std::runtime_error(message.toStdString())
+    {
+    }
+    QString message() const { return QString::fromStdString(what()); }
+};

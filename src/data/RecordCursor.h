@@ -1,0 +1,102 @@
+#pragma once
+// The record cursor (the data control's record set): one record set over the
+// book table, "tblMain" or a query over it, and one current record. Every
+// change of current record, every refresh and every find, a failed one too,
+// emits reposition() before the call returns.
+
+#include "BookField.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class BookTable;
+class Criteria;
+
+// An opaque saved position, valid within the set it was taken from.
+struct CursorBookmark {
+    int position = -1;
+    quint64 generation = 0;
+};
+
+class RecordCursor : public QObject {
+    Q_OBJECT
+public:
+    explicit RecordCursor(QObject* parent = nullptr);
+    ~RecordCursor() override; // writes a pending note
+
+    // Shares the loaded table of another cursor over the same file (datFeast
+    // takes datMain's), so notes edited in one are seen by the other.
+    void shareTable(const RecordCursor& other);
+
+    void setDatabaseName(const QString& path);
+    QString databaseName() const { return m_databaseName; }
+    void setRecordSource(const QString& source); // read back exactly as set
+    QString recordSource() const { return m_recordSource; }
+    bool sourceIsTable() const; // the whole table, not a query
+
+    // Opens the file on first use (throws BookError), applies the record
+    // source (throws CriteriaError) and stands on the first record.
+    void refresh();
+    bool isOpen() const;
+    void close(); // writes a pending note; the set becomes empty
+
+    void findFirst(const QString& criteria); // all throw CriteriaError
+    void findNext(const QString& criteria);
+    void findPrevious(const QString& criteria);
+    void findLast(const QString& criteria);
+    bool noMatch() const { return m_noMatch; }
+
+    void moveFirst();
+    void moveLast();
+    void moveNext(); // to EOF after the last record
+    void movePrevious(); // to BOF before the first
+    bool eof() const;
+    bool bof() const;
+    bool hasCurrent() const { return !eof() && !bof(); }
+
+    CursorBookmark bookmark() const;
+    void setBookmark(const CursorBookmark& mark); // throws std::invalid_argument for a stale mark
+
+    int recordCount() const;
+    int absolutePosition() const { return m_position; }
+
+    // Values of the current record; a null QVariant without one.
+    QVariant field(QStringView name) const; // case-insensitive name; throws std::invalid_argument
+    int id() const;
+    int page() const;
+    QString body() const;
+    QString note() const;
+    QString roman() const; // null for a Null label
+
+    // The note box bound to field `note`: an edit is held pending and written
+    // in its own transaction when the cursor leaves the record, refreshes or
+    // closes. A failed write emits noteWriteFailed and stays pending.
+    void editNote(const QString& text);
+    bool hasPendingNote() const;
+    bool flushNote(); // true when nothing is left pending
+
+    const BookTable* table() const { return m_table.get(); }
+
+Q_SIGNALS:
+    void reposition();
+    void noteWriteFailed(const QString& message);
+
+private:
+    int rowAt(int position) const;
+    void moveTo(int position);
+    void leaveRecord();
+    void find(const QString& criteria, int from, int step);
+
+    QString m_databaseName;
+    QString m_recordSource = QStringLiteral("tblMain");
+    std::shared_ptr<BookTable> m_table;
+    std::vector<int> m_rows; // table rows of the set, in reading order
+    bool m_wholeTable = true;
+    int m_position = -1; // -1 BOF, size() EOF
+    bool m_noMatch = false;
+    quint64 m_generation = 0;
+};

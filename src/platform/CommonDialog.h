@@ -1,0 +1,50 @@
+#pragma once
+// The common dialog component: printer set-up, save-file, font and colour
+// dialogs. Callers set the public properties, call an operation, and read the
+// properties back, as with the desktop component the program was designed on.
+
+#include <QString>
+#include <stdexcept>
+
+// Thrown by an operation closed with Cancel while CancelError is on.
+class DialogCancelled : public std::runtime_error {
+public:
+    DialogCancelled()
+        : std::runtime_error("Cancel was selected.")
+    {
+    }
+};
+
+class CommonDialog {
+public:
+    virtual ~CommonDialog() = default;
+
+    bool CancelError = false;
+    int Copies = 1;
+    QString Filter; // "Text File (*.txt)|*.txt": description, bar, pattern
+    QString InitDir;
+    QString DialogTitle;
+    QString FileName;
+    QString FontName;
+    double FontSize = 0;
+    bool FontBold = false;
+    bool FontItalic = false;
+    int Flags = 0;
+    quint32 Color = 0; // 0x00BBGGRR
+
+    // Each returns true when the reader confirmed; on Cancel it throws
+    // DialogCancelled if CancelError is on, else returns false and leaves the
+    // properties as they were.
+    virtual bool ShowPrinter() = 0;
+    virtual bool ShowSave() = 0;
+    virtual bool ShowFont() = 0;
+    virtual bool ShowColor() = 0;
+
+protected:
+    bool cancelled()
+    {
+        if (CancelError)
+            throw DialogCancelled();
+        return false;
+    }
+};

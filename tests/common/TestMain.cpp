@@ -1,0 +1,55 @@
+#include "TestMain.h"
+
+#include <QApplication>
+#include <QTest>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+struct Entry {
+    const char* name;
+    std::function<QObject*()> make;
+};
+std::vector<Entry>& registry()
+{
+    static std::vector<Entry> entries;
+    return entries;
+}
+}
+
+void TestMain::registerClass(const char* name, std::function<QObject*()> make)
+{
+    registry().push_back({ name, std::move(make) });
+}
+
+int TestMain::run(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QString only;
+    std::vector<char*> args { argv[0] };
+    int first = 1;
+    if (argc > 1 && argv[1][0] != '-') {
+        only = QString::fromLocal8Bit(argv[1]);
+        first = 2;
+    }
+    for (int i = first; i < argc; ++i)
+        args.push_back(argv[i]);
+
+    int failures = 0;
+    bool ran = false;
+    for (const Entry& entry : registry()) {
+        if (!only.isEmpty() && only != QLatin1String(entry.name))
+            continue;
+        ran = true;
+        std::unique_ptr<QObject> test(entry.make());
+        failures += QTest::qExec(test.get(), int(args.size()), args.data());
+    }
+    if (!ran) {
+        std::fprintf(stderr, "no test class named %s\n", qPrintable(only));
+        return 2;
+    }
+    return failures;
+}
+
+int main(int argc, char** argv) { return TestMain::run(argc, argv); }
