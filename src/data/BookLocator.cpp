@@ -1,1 +1,65 @@
 #include "BookLocator.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <QFile>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+BookLocations BookLocations::standard()
+{
+    return BookLocations {
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+        QStringLiteral("/usr/share"),
+    };
+}
+
+bool FileExists(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        // A file that exists but may not be read (held by another program)
+        // still counts as there.
+        if (errno != EACCES)
+            return false;
+        struct stat info;
+        return ::stat(name.constData(), &info) == 0 && S_ISREG(info.st_mode);
+    }
+    struct stat info;
+    const bool isFile = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
+    return isFile;
+}
+
+QStringList bookCandidates(const BookLocations& where)
+{
+    const auto under = [](const QString& root, const QString& folders) {
+        return QDir::cleanPath(root + QLatin1Char('/') + folders + QStringLiteral("vorlend/") + kBookFileName);
+    };
+    return {
+        under(where.userRoot, QString()),
+        under(where.systemRoot, QString()),
+        kBookFileName,
+        QDir::currentPath().trimmed() + QLatin1Char('/') + kBookFileName,
+        under(where.userRoot, QStringLiteral("mirvane/")),
+        under(where.systemRoot, QStringLiteral("mirvane/")),
+        under(where.userRoot, QStringLiteral("dolvith/")),
+        under(where.systemRoot, QStringLiteral("dolvith/")),
+        under(where.userRoot, QStringLiteral("pevrask/")),
+        under(where.systemRoot, QStringLiteral("pevrask/")),
+    };
+}
+
+QString findBook(const BookLocations& where)
+{
+    for (const QString& candidate : bookCandidates(where))
+        if (FileExists(candidate))
+            return candidate;
+    return QString();
+}

@@ -1,1 +1,251 @@
 #include "RecordCursor.h"
+
+#include "BookError.h"
+#include "BookTable.h"
+#include "Criteria.h"
+
+#include <numeric>
+#include <stdexcept>
+
+RecordCursor::RecordCursor(QObject* parent)
+    : QObject(parent)
+{
+}
+
+RecordCursor::~RecordCursor()
+{
+    if (m_table)
+        writePending(false);
+}
+
+void RecordCursor::shareTable(const RecordCursor& other)
+{
+    m_databaseName = other.m_databaseName;
+    m_table = other.m_table;
+}
+
+void RecordCursor::setDatabaseName(const QString& path)
+{
+    if (path == m_databaseName)
+        return;
+    close();
+    m_table.reset();
+    m_databaseName = path;
+}
+
+void RecordCursor::setRecordSource(const QString& source) { m_recordSource = source; }
+
+bool RecordCursor::sourceIsTable() const
+{
+    return m_recordSource.trimmed().compare(QLatin1String("tblMain"), Qt::CaseInsensitive) == 0;
+}
+
+void RecordCursor::refresh()
+{
+    if (m_table)
+        writePending(true);
+    if (!m_table)
+        m_table = BookTable::open(m_databaseName);
+
+    // Parse before touching the set, so a bad statement leaves it as it was.
+    const std::optional<Criteria> criteria = Criteria::parseRecordSource(m_recordSource);
+    std::vector<int> rows;
+    if (criteria) {
+        std::vector<char> marks;
+        criteria->evaluate(*m_table, marks);
+        for (int row = 0; row < int(marks.size()); ++row)
+            if (marks[size_t(row)])
+                rows.push_back(row);
+    } else {
+        rows.resize(size_t(m_table->rowCount()));
+        std::iota(rows.begin(), rows.end(), 0);
+    }
+    m_rows = std::move(rows);
+    m_wholeTable = !criteria;
+    ++m_generation;
+    m_noMatch = false;
+    m_position = 0; // on the first record, or EOF and BOF at once for an empty set
+    Q_EMIT reposition();
+}
+
+bool RecordCursor::isOpen() const { return m_table != nullptr; }
+
+void RecordCursor::close()
+{
+    if (m_table)
+        writePending(true);
+    m_rows.clear();
+    m_position = -1;
+    ++m_generation;
+}
+
+int RecordCursor::rowAt(int position) const
+{
+    if (position < 0 || position >= int(m_rows.size()))
+        return -1;
+    return m_rows[size_t(position)];
+}
+
+void RecordCursor::leaveRecord()
+{
+    if (m_table && m_table->hasPending())
+        writePending(true);
+}
+
+void RecordCursor::writePending(bool report)
+{
+    QString error;
+    if (m_table->flushPending(&error)) {
+        m_failureReported = false;
+        return;
+    }
+    // One message per failing edit: a page composition moves the cursor up to
+    // ten times, and each move retries the write.
+    if (report && !m_failureReported) {
+        m_failureReported = true;
+        Q_EMIT noteWriteFailed(error);
+    }
+}
+
+void RecordCursor::moveTo(int position)
+{
+    if (rowAt(position) != rowAt(m_position))
+        leaveRecord();
+    m_position = position;
+    m_noMatch = false;
+    Q_EMIT reposition();
+}
+
+void RecordCursor::moveFirst() { moveTo(m_rows.empty() ? 0 : 0); }
+
+void RecordCursor::moveLast() { moveTo(m_rows.empty() ? 0 : int(m_rows.size()) - 1); }
+
+void RecordCursor::moveNext()
+{
+    if (eof())
+        return;
+    moveTo(m_position + 1);
+}
+
+void RecordCursor::movePrevious()
+{
+    if (m_position < 0 || m_rows.empty())
+        return;
+    moveTo(m_position - 1);
+}
+
+void RecordCursor::setAbsolutePosition(int position)
+{
+    if (m_rows.empty())
+        return;
+    moveTo(std::clamp(position, 0, int(m_rows.size()) - 1));
+}
+
+bool RecordCursor::eof() const { return m_rows.empty() || m_position >= int(m_rows.size()); }
+
+bool RecordCursor::bof() const { return m_rows.empty() || m_position < 0; }
+
+CursorBookmark RecordCursor::bookmark() const { return CursorBookmark { m_position, m_generation }; }
+
+void RecordCursor::setBookmark(const CursorBookmark& mark)
+{
+    if (mark.generation != m_generation || rowAt(mark.position) < 0)
+        throw std::invalid_argument("The bookmark is not valid for this record set.");
+    moveTo(mark.position);
+}
+
+int RecordCursor::recordCount() const { return int(m_rows.size()); }
+
+void RecordCursor::find(const QString& criteriaText, int from, int step)
+{
+    const Criteria criteria = Criteria::parse(criteriaText);
+    int found = -1;
+    if (m_table && !m_rows.empty()) {
+        std::vector<char> marks;
+        criteria.evaluate(*m_table, marks);
+        for (int position = from; position >= 0 && position < int(m_rows.size()); position += step) {
+            if (marks[size_t(m_rows[size_t(position)])]) {
+                found = position;
+                break;
+            }
+        }
+    }
+    if (found < 0) {
+        m_noMatch = true;
+        Q_EMIT reposition();
+        return;
+    }
+    if (rowAt(found) != rowAt(m_position))
+        leaveRecord();
+    m_position = found;
+    m_noMatch = false;
+    Q_EMIT reposition();
+}
+
+void RecordCursor::findFirst(const QString& criteria) { find(criteria, 0, 1); }
+
+void RecordCursor::findLast(const QString& criteria) { find(criteria, int(m_rows.size()) - 1, -1); }
+
+void RecordCursor::findNext(const QString& criteria)
+{
+    find(criteria, m_position < 0 ? 0 : m_position + 1, 1);
+}
+
+void RecordCursor::findPrevious(const QString& criteria)
+{
+    find(criteria, std::min(m_position, int(m_rows.size())) - 1, -1);
+}
+
+QVariant RecordCursor::field(QStringView name) const
+{
+    const std::optional<BookField> which = bookFieldFromName(name);
+    if (!which)
+        throw std::invalid_argument("No field of that name in tblMain: " + name.toString().toStdString());
+    if (!hasCurrent())
+        return QVariant();
+    switch (*which) {
+    case BookField::ID:
+        return id();
+    case BookField::Page:
+        return page();
+    case BookField::Body:
+        return body().isNull() ? QVariant() : QVariant(body());
+    case BookField::Note:
+        return note().isNull() ? QVariant() : QVariant(note());
+    case BookField::Roman:
+        return roman().isNull() ? QVariant() : QVariant(roman());
+    }
+    return QVariant();
+}
+
+int RecordCursor::id() const { return hasCurrent() ? m_table->id(rowAt(m_position)) : 0; }
+
+int RecordCursor::page() const { return hasCurrent() ? m_table->page(rowAt(m_position)) : 0; }
+
+QString RecordCursor::body() const { return hasCurrent() ? m_table->body(rowAt(m_position)) : QString(); }
+
+QString RecordCursor::note() const { return hasCurrent() ? m_table->note(rowAt(m_position)) : QString(); }
+
+QString RecordCursor::roman() const { return hasCurrent() ? m_table->roman(rowAt(m_position)) : QString(); }
+
+void RecordCursor::editNote(const QString& text)
+{
+    if (!hasCurrent())
+        return;
+    const int row = rowAt(m_position);
+    const QString current = m_table->note(row);
+    if (text == current && (text.isNull() == current.isNull()))
+        return;
+    m_failureReported = false;
+    m_table->setNote(row, text);
+}
+
+bool RecordCursor::hasPendingNote() const { return m_table && m_table->hasPending(); }
+
+bool RecordCursor::flushNote()
+{
+    if (!m_table || !m_table->hasPending())
+        return true;
+    QString error;
+    return m_table->flushPending(&error);
+}

@@ -63,6 +63,7 @@ public:
 
     int recordCount() const;
     int absolutePosition() const { return m_position; }
+    void setAbsolutePosition(int position); // clamped to the set; throws nothing
 
     // Values of the current record; a null QVariant without one.
     QVariant field(QStringView name) const; // case-insensitive name; throws std::invalid_argument
@@ -89,6 +90,7 @@ private:
     int rowAt(int position) const;
     void moveTo(int position);
     void leaveRecord();
+    void writePending(bool report);
     void find(const QString& criteria, int from, int step);
 
     QString m_databaseName;
@@ -99,4 +101,5 @@ private:
     int m_position = -1; // -1 BOF, size() EOF
     bool m_noMatch = false;
     quint64 m_generation = 0;
+    bool m_failureReported = false;
 };
