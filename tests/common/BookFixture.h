@@ -16,6 +16,7 @@ struct FixtureSection {
 class BookFixture {
 public:
     explicit BookFixture(const std::vector<FixtureSection>& sections);
+    ~BookFixture();
     // A book of `count` sections: section i (from 1) has the body
     // "Section i text.", lies on page (i + 1) / 2, and carries the label
     // "(i + 4) / 5" (so labels "1".."n" in runs of five).
@@ -25,8 +26,13 @@ public:
     QString folder() const { return m_dir.path(); }
     // The note stored in the file for a section, read afresh.
     QString storedNote(int id) const;
+    // Makes the file unwritable even for root (who ignores permission bits,
+    // so the immutable attribute is used there). False when this file system
+    // cannot do it.
+    bool setReadOnly(bool readOnly);
 
 private:
     QTemporaryDir m_dir;
     QString m_path;
+    bool m_readOnly = false;
 };

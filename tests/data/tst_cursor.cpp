@@ -1,1 +1,336 @@
+#include "BookError.h"
+#include "BookFixture.h"
+#include "BookTable.h"
+#include "Database.h"
+#include "CriteriaError.h"
+#include "RecordCursor.h"
 #include "TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+// Twelve sections: pages 1,1,2,2,...; labels "1" for 1-5, "2" for 6-10, "3"
+// for 11-12; section 7 has no label; two sections carry notes.
+std::vector<FixtureSection> smallBook()
+{
+    auto sections = BookFixture::numbered(12);
+    sections[2].body = QStringLiteral("The Unity of mankind.");
+    sections[8].body = QStringLiteral("unity again, and it's here.");
+    sections[6].roman = QString();
+    sections[3].note = QStringLiteral("A note on four.");
+    sections[10].note = QStringLiteral("Another NOTE.");
+    return sections;
+}
+
+std::unique_ptr<RecordCursor> openCursor(const BookFixture& book, const QString& source = QStringLiteral("tblMain"))
+{
+    auto cursor = std::make_unique<RecordCursor>();
+    cursor->setDatabaseName(book.path());
+    cursor->setRecordSource(source);
+    cursor->refresh();
+    return cursor;
+}
+}
+
+class TestRecordCursor : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void opensOnFirstRecord()
+    {
+        BookFixture book(smallBook());
+        RecordCursor cursor;
+        QSignalSpy moved(&cursor, &RecordCursor::reposition);
+        cursor.setDatabaseName(book.path());
+        cursor.setRecordSource(QStringLiteral("tblMain"));
+        cursor.refresh();
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(cursor.recordCount(), 12);
+        QCOMPARE(cursor.id(), 1);
+        QVERIFY(!cursor.eof() && !cursor.bof());
+        QCOMPARE(cursor.field(u"ID").toInt(), 1);
+        QCOMPARE(cursor.field(u"id").toInt(), 1);
+        QCOMPARE(cursor.field(u"Page").toInt(), 1);
+        QCOMPARE(cursor.field(u"BODY").toString(), QStringLiteral("Section 1 text."));
+        QCOMPARE(cursor.field(u"Roman").toString(), QStringLiteral("1"));
+        QVERIFY(cursor.field(u"note").isNull());
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, cursor.field(u"title"));
+        QCOMPARE(cursor.recordSource(), QStringLiteral("tblMain"));
+    }
+
+    void movesAndEnds()
+    {
+        BookFixture book(smallBook());
+        auto cursor = openCursor(book);
+        QSignalSpy moved(cursor.get(), &RecordCursor::reposition);
+
+        cursor->moveLast();
+        QCOMPARE(cursor->id(), 12);
+        cursor->moveNext();
+        QVERIFY(cursor->eof());
+        QVERIFY(!cursor->bof());
+        QVERIFY(!cursor->field(u"ID").isValid());
+        cursor->movePrevious();
+        QCOMPARE(cursor->id(), 12);
+        cursor->moveFirst();
+        cursor->movePrevious();
+        QVERIFY(cursor->bof());
+        QVERIFY(!cursor->eof());
+        cursor->moveNext();
+        QCOMPARE(cursor->id(), 1);
+        QCOMPARE(moved.count(), 6);
+    }
+
+    void finds_data()
+    {
+        QTest::addColumn<int>("startId");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("criteria");
+        QTest::addColumn<int>("expectedId"); // 0: no match, the cursor stays
+        QTest::newRow("first by page") << 9 << "first" << "page =3" << 5;
+        QTest::newRow("first by page with blank") << 9 << "first" << "page = 6" << 11;
+        QTest::newRow("page beyond the book") << 9 << "first" << "page =40" << 0;
+        QTest::newRow("by ID") << 1 << "first" << "ID = 8" << 8;
+        QTest::newRow("by label") << 1 << "first" << "ROMAN = '3'" << 11;
+        QTest::newRow("label nobody has") << 4 << "first" << "ROMAN = '12'" << 0;
+        QTest::newRow("body any case, next") << 1 << "next" << "body LIKE '*unity*'" << 3;
+        QTest::newRow("next skips current") << 3 << "next" << "body LIKE '*unity*'" << 9;
+        QTest::newRow("next past the last hit") << 9 << "next" << "body LIKE '*unity*'" << 0;
+        QTest::newRow("previous") << 12 << "previous" << "body LIKE '*UNITY*'" << 9;
+        QTest::newRow("previous skips current") << 9 << "previous" << "body LIKE '*unity*'" << 3;
+        QTest::newRow("previous before the first hit") << 3 << "previous" << "body LIKE '*unity*'" << 0;
+        QTest::newRow("last") << 1 << "last" << "body LIKE '*unity*'" << 9;
+        QTest::newRow("doubled quote") << 1 << "first" << "body LIKE '*it''s*'" << 9;
+        QTest::newRow("note") << 1 << "next" << "note LIKE '*note*'" << 4;
+        QTest::newRow("note, previous") << 12 << "previous" << "note LIKE '*note*'" << 11;
+    }
+
+    void finds()
+    {
+        QFETCH(int, startId);
+        QFETCH(QString, how);
+        QFETCH(QString, criteria);
+        QFETCH(int, expectedId);
+
+        BookFixture book(smallBook());
+        auto cursor = openCursor(book);
+        cursor->findFirst(QStringLiteral("ID = %1").arg(startId));
+        QCOMPARE(cursor->id(), startId);
+
+        QSignalSpy moved(cursor.get(), &RecordCursor::reposition);
+        if (how == QLatin1String("first"))
+            cursor->findFirst(criteria);
+        else if (how == QLatin1String("next"))
+            cursor->findNext(criteria);
+        else if (how == QLatin1String("previous"))
+            cursor->findPrevious(criteria);
+        else
+            cursor->findLast(criteria);
+
+        QCOMPARE(moved.count(), 1); // a failed find repositions too
+        QCOMPARE(cursor->noMatch(), expectedId == 0);
+        QCOMPARE(cursor->id(), expectedId == 0 ? startId : expectedId);
+
+        // Any move clears the no-match state.
+        cursor->moveFirst();
+        QVERIFY(!cursor->noMatch());
+    }
+
+    void badCriteriaChangesNothing()
+    {
+        BookFixture book(smallBook());
+        auto cursor = openCursor(book);
+        cursor->moveNext();
+        QSignalSpy moved(cursor.get(), &RecordCursor::reposition);
+        QVERIFY_THROWS_EXCEPTION(CriteriaError, cursor->findFirst(QStringLiteral("body LIKE '*unclosed")));
+        QVERIFY_THROWS_EXCEPTION(CriteriaError, cursor->findNext(QStringLiteral("body LIKE '*[ab*'")));
+        QCOMPARE(moved.count(), 0);
+        QCOMPARE(cursor->id(), 2);
+
+        cursor->setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE"));
+        QVERIFY_THROWS_EXCEPTION(CriteriaError, cursor->refresh());
+        QCOMPARE(cursor->recordCount(), 12);
+        QCOMPARE(cursor->id(), 2);
+    }
+
+    void querySource()
+    {
+        BookFixture book(smallBook());
+        const QString statement
+            = QStringLiteral("SELECT * FROM tblMain WHERE body LIKE \"*unity*\" OR body LIKE \"*Section 1*\"");
+        auto cursor = openCursor(book, statement);
+        QCOMPARE(cursor->recordSource(), statement);
+        QVERIFY(!cursor->sourceIsTable());
+        QCOMPARE(cursor->recordCount(), 6); // 1, 3, 9, 10, 11, 12
+        QCOMPARE(cursor->id(), 1);
+        cursor->findNext(QStringLiteral("page = 5"));
+        QCOMPARE(cursor->id(), 9);
+        cursor->findFirst(QStringLiteral("ID = 2")); // not in the query
+        QVERIFY(cursor->noMatch());
+        cursor->moveLast();
+        QCOMPARE(cursor->id(), 12);
+
+        QSignalSpy moved(cursor.get(), &RecordCursor::reposition);
+        cursor->setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*nowhere*'"));
+        cursor->refresh();
+        QCOMPARE(moved.count(), 1);
+        QVERIFY(cursor->eof() && cursor->bof());
+        QCOMPARE(cursor->recordCount(), 0);
+        cursor->findFirst(QStringLiteral("page = 1"));
+        QVERIFY(cursor->noMatch());
+
+        cursor->setRecordSource(QStringLiteral("tblMain"));
+        cursor->refresh();
+        QVERIFY(cursor->sourceIsTable());
+        QCOMPARE(cursor->recordCount(), 12);
+    }
+
+    void bookmarks()
+    {
+        BookFixture book(smallBook());
+        auto cursor = openCursor(book);
+        cursor->findFirst(QStringLiteral("ID = 7"));
+        const CursorBookmark mark = cursor->bookmark();
+        cursor->moveLast();
+        QSignalSpy moved(cursor.get(), &RecordCursor::reposition);
+        cursor->setBookmark(mark);
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(cursor->id(), 7);
+        QVERIFY(cursor->roman().isNull()); // section 7 has no label
+
+        cursor->refresh();
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, cursor->setBookmark(mark));
+        QCOMPARE(cursor->id(), 1);
+    }
+
+    void noteIsWrittenWhenLeavingTheRecord()
+    {
+        BookFixture book(smallBook());
+        auto cursor = openCursor(book);
+        cursor->findFirst(QStringLiteral("ID = 2"));
+        cursor->editNote(QStringLiteral("My note \u00e1 \"quoted\" 'and' -- ;DROP"));
+        QVERIFY(cursor->hasPendingNote());
+        QCOMPARE(book.storedNote(2), QString()); // not yet: still on the record
+        cursor->moveNext();
+        QVERIFY(!cursor->hasPendingNote());
+        QCOMPARE(book.storedNote(2), QStringLiteral("My note \u00e1 \"quoted\" 'and' -- ;DROP"));
+
+        cursor->editNote(QStringLiteral("on three"));
+        cursor->refresh();
+        QCOMPARE(book.storedNote(3), QStringLiteral("on three"));
+
+        cursor->editNote(QStringLiteral("on one"));
+        cursor.reset(); // closing writes too
+        QCOMPARE(book.storedNote(1), QStringLiteral("on one"));
+    }
+
+    void unchangedNoteIsNotWritten()
+    {
+        BookFixture book(smallBook());
+        auto cursor = openCursor(book);
+        cursor->findFirst(QStringLiteral("ID = 4"));
+        cursor->editNote(QStringLiteral("A note on four."));
+        QVERIFY(!cursor->hasPendingNote());
+    }
+
+    void failedNoteWriteStaysPending()
+    {
+        BookFixture book(smallBook());
+        auto cursor = openCursor(book);
+        if (!book.setReadOnly(true))
+            QSKIP("this file system cannot make the book read-only");
+        QSignalSpy failed(cursor.get(), &RecordCursor::noteWriteFailed);
+
+        cursor->editNote(QStringLiteral("kept"));
+        cursor->moveNext();
+        cursor->moveNext(); // retried on each move, reported once
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(!failed.first().first().toString().isEmpty());
+        QVERIFY(cursor->hasPendingNote());
+        QVERIFY(!cursor->flushNote());
+
+        cursor->moveFirst(); // the pending text is what the record shows
+        QCOMPARE(cursor->note(), QStringLiteral("kept"));
+
+        QVERIFY(book.setReadOnly(false));
+        QVERIFY(cursor->flushNote());
+        QVERIFY(!cursor->hasPendingNote());
+        QCOMPARE(book.storedNote(1), QStringLiteral("kept"));
+    }
+
+    void notABook_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("schema");
+        QTest::newRow("plain text") << QByteArray("just some text, not a database\n") << QByteArray();
+        QTest::newRow("empty file") << QByteArray() << QByteArray();
+        QTest::newRow("no tblMain") << QByteArray() << QByteArray("CREATE TABLE other (x)");
+        QTest::newRow("columns missing") << QByteArray() << QByteArray("CREATE TABLE tblMain (ID INTEGER, page INTEGER)");
+    }
+
+    void notABook()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, schema);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("vorlend.mdb"));
+        if (!schema.isEmpty()) {
+            Database db(path, Database::Mode::Create);
+            db.exec(schema.constData());
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        const QByteArray before = [&] {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            return file.readAll();
+        }();
+
+        RecordCursor cursor;
+        cursor.setDatabaseName(path);
+        try {
+            cursor.refresh();
+            QFAIL("a file that is not a book was opened");
+        } catch (const BookError& error) {
+            QVERIFY2(error.message().contains(QFileInfo(path).absoluteFilePath()), qPrintable(error.message()));
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("vorlend.mdb") });
+    }
+
+    void missingFileIsNotCreated()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("vorlend.mdb"));
+        RecordCursor cursor;
+        cursor.setDatabaseName(path);
+        QVERIFY_THROWS_EXCEPTION(BookError, cursor.refresh());
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void sharedTableSeesNotes()
+    {
+        BookFixture book(smallBook());
+        auto main = openCursor(book);
+        RecordCursor feast;
+        feast.shareTable(*main);
+        feast.setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*unity*'"));
+        feast.refresh();
+        QCOMPARE(feast.recordCount(), 2);
+        QCOMPARE(feast.databaseName(), book.path());
+        main->moveLast();
+        QCOMPARE(feast.id(), 3); // each cursor keeps its own position
+    }
+};
+
+CORVESSA_TEST(TestRecordCursor)
+#include "tst_cursor.moc"
