@@ -104,7 +104,7 @@ private Q_SLOTS:
         QTest::newRow("existing book") << QStringList { "good.txt",
             "old.mdb" } << 1 << "corvessa-book: old.mdb exists already and is kept (--force replaces it)\n";
         QTest::newRow("missing input") << QStringList { "absent.txt", "new.mdb" } << 1
-                                       << "corvessa-book: absent.txt: No such file or directory\n";
+                                       << "corvessa-book: absent.txt: "; // then the system's reason
         QTest::newRow("folder as input")
             << QStringList { ".", "new.mdb" } << 1 << "corvessa-book: .: is a folder, not a book text file\n";
         QTest::newRow("one file only")
