@@ -37,7 +37,6 @@ private Q_SLOTS:
         const QString over = exact + QLatin1Char('b');
         const QString cut = PageText::limit(over);
         QVERIFY(cut.startsWith(exact + QStringLiteral("\r\n\r\n-----------------\r\nWARNING: ")));
-        QVERIFY(!cut.contains(QLatin1Char('b')));
         QVERIFY(cut.endsWith(QStringLiteral("WARNING: You requested more than 32,000 characters, which is more than "
                                             "can be displayed. This output has been truncated to 31500 characters.")));
     }
