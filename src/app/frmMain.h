@@ -1,0 +1,121 @@
+#pragma once
+// The main window: the page and note boxes with the note bar between them,
+// the four frames along the bottom, the menu bar, the layout, and shutdown.
+// Commands that other parts of the program carry out are emitted as signals.
+
+#include "MainLayout.h"
+
+#include <QMainWindow>
+#include <array>
+
+struct AppContext;
+class DataControl;
+class MenuShortcutGuard;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmMain(AppContext& ctx, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    AppContext& context() { return m_ctx; }
+
+    // The window's load: tables, the book's path (the cursor is not opened
+    // here), the section list, check marks, size and the display settings;
+    // closes the splash at its end. False when there is no book: the program
+    // ends without saving anything.
+    bool load(QWidget* splash = nullptr);
+
+    // Font and colours of the display settings onto txtMain, then txtNote.
+    void applyDisplayToBoxes();
+
+    // Minimum size, then MainFormResize; nothing while minimized.
+    void resizeHandler();
+    void MainFormResize();
+    const MainLayout& layoutTwips() const { return m_layout; }
+
+    // One handler per menu, branching on the item's index.
+    void fileMenu(int index);
+    void editMenu(int index);
+    void viewMenu(int index);
+    void paraMenu(int index);
+    void fontMenu(int index);
+    void toolsMenu(int index);
+    void bookMarkMenu(int index);
+    void helpMenu(int index);
+
+    static QString catalogueMessage();
+
+    QGroupBox* famHidden;
+    QPlainTextEdit* txtMain;
+    QPushButton* cmdBar;
+    QPlainTextEdit* txtNote;
+    QGroupBox* famTextToLookFor;
+    QLineEdit* txtFind;
+    std::array<QRadioButton*, 2> optFind {};
+    std::array<QPushButton*, 4> cmdFind {};
+    QGroupBox* famMove;
+    DataControl* datMain;
+    QScrollBar* hsbMain;
+    QGroupBox* famQuery;
+    std::array<QPushButton*, 2> cmdQuery {};
+    QGroupBox* famGoTo;
+    QComboBox* cmbGoto;
+    QPushButton* cmdGoTo;
+    QPushButton* cmdLocate;
+
+    // Indexed as the menus number their items; separators included, Tools
+    // has no item 0.
+    std::array<QAction*, 5> mnuFile {};
+    std::array<QAction*, 1> mnuEdit {};
+    std::array<QAction*, 6> mnuView {};
+    std::array<QAction*, 11> mnuPara {}; // 1 to 10
+    std::array<QAction*, 5> mnuFont {};
+    std::array<QAction*, 7> mnuTools {}; // 1 to 6
+    std::array<QAction*, 12> mnuBookMark {};
+    std::array<QAction*, 3> mnuHelp {};
+
+Q_SIGNALS:
+    void printRequested();
+    void exportRequested();
+    void copyRequested();
+    void textWindowRequested();
+    void headersIndexRequested();
+    void sectionsPerPageChosen(int index);
+    void fontSizeChosen(int index);
+    void optionsRequested();
+    void noteSearchRequested(); // the note pane is up by then
+    void gotoPageRequested();
+    void feastWizardRequested();
+    void addBookmarkRequested();
+    void editBookmarksRequested();
+    void bookmarkChosen(int index); // 3 to 11
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void fitFrames();
+    void buildMenus();
+    void setTabChain();
+    void applyLayout(const MainLayout& layout);
+    bool noteBarEvent(QEvent* event);
+    bool shutdown();
+
+    AppContext& m_ctx;
+    QWidget* m_client;
+    MenuShortcutGuard* m_shortcutGuard = nullptr;
+    MainLayout m_layout;
+    bool m_closing = false; // asking whether to quit
+    bool m_ended = false; // settings saved; a later close only closes
+};

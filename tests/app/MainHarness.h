@@ -1,0 +1,42 @@
+#pragma once
+// A main window over its own context, with the scripted Prompter, for the
+// tests of the app folder.
+
+#include "AppContext.h"
+#include "ScriptedPrompter.h"
+#include "Twips.h"
+#include "frmMain.h"
+
+#include <QTest>
+#include <memory>
+
+struct MainHarness {
+    MainHarness()
+    {
+        ctx.prompter = &prompter;
+        window = std::make_unique<frmMain>(ctx);
+    }
+
+    // Shown and active at a size in pixels, laid out.
+    bool show(QSize size = QSize(900, 600))
+    {
+        window->resize(size);
+        window->show();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window.get()))
+            return false;
+        QCoreApplication::processEvents();
+        return true;
+    }
+
+    // The client area under the menu bar, in twips.
+    QSize clientTwips() const
+    {
+        const QSize pixels = window->centralWidget()->size();
+        return QSize(Twips::fromPixels(pixels.width()), Twips::fromPixels(pixels.height()));
+    }
+
+    ScriptedPrompter prompter;
+    AppContext ctx;
+    std::unique_ptr<frmMain> window;
+};

@@ -1,0 +1,176 @@
+#include "CenterForm.h"
+#include "MainHarness.h"
+#include "TestMain.h"
+#include "frmAbout.h"
+#include "frmSplash.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+QPoint centredOnScreen(QSize size)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    return QPoint(
+        screen.x() + (screen.width() - size.width()) / 2, screen.y() + (screen.height() - size.height()) / 2);
+}
+
+QList<frmAbout*> openBoxes(frmMain& window)
+{
+    QList<frmAbout*> open;
+    for (frmAbout* box : window.findChildren<frmAbout*>()) {
+        if (box->isVisible())
+            open << box;
+    }
+    return open;
+}
+}
+
+class TestAbout : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void aboutBox()
+    {
+        MainHarness h;
+        QVERIFY(h.show());
+        h.window->mnuHelp[2]->trigger();
+        const QList<frmAbout*> open = openBoxes(*h.window);
+        QCOMPARE(open.size(), 1);
+        frmAbout* box = open.first();
+        QCOMPARE(box->objectName(), QStringLiteral("frmAbout"));
+        QCOMPARE(box->windowTitle(), QStringLiteral("About..."));
+        QCOMPARE(box->lblTitle->text(), QStringLiteral("Corvessa: Study Tool"));
+        QCOMPARE(box->lblTitle->geometry(), Twips::rect(420, 0, 4080, 840));
+        QCOMPARE(box->lblTitle->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+        QVERIFY(box->lblTitle->alignment() & Qt::AlignHCenter);
+        QCOMPARE(box->lblTitle->font().pointSizeF(), 15.75);
+        QCOMPARE(box->cmdClose->text(), QStringLiteral("&Close"));
+        QCOMPARE(box->cmdClose->geometry(), Twips::rect(3675, 3360, 1095, 375));
+        QCOMPARE(box->size(), QSize(Twips::toPixels(4830), Twips::toPixels(3855)));
+        QCOMPARE(box->minimumSize(), box->maximumSize());
+        QVERIFY(!(box->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(!box->isModal());
+        QCOMPARE(box->parentWidget(), h.window.get()); // no task-bar entry of its own
+        QCOMPARE(box->pos(), centredOnScreen(box->size()));
+    }
+
+    void aboutCloses_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Close") << "Close";
+        QTest::newRow("Esc") << "Esc";
+        QTest::newRow("main window activated") << "activation";
+    }
+
+    void aboutCloses()
+    {
+        QFETCH(QString, how);
+        MainHarness h;
+        QVERIFY(h.show());
+        h.window->helpMenu(2);
+        QPointer<frmAbout> box = openBoxes(*h.window).value(0);
+        QVERIFY(box);
+        QVERIFY(QTest::qWaitForWindowActive(box));
+        if (how == QLatin1String("Close")) {
+            QTest::mouseClick(box->cmdClose, Qt::LeftButton);
+        } else if (how == QLatin1String("Esc")) {
+            QTest::keyClick(box, Qt::Key_Escape);
+        } else {
+            h.window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        }
+        QTRY_VERIFY(box.isNull());
+    }
+
+    void aboutStaysForItsOwnWindows()
+    {
+        MainHarness h;
+        QVERIFY(h.show());
+        h.window->helpMenu(2);
+        QPointer<frmAbout> box = openBoxes(*h.window).value(0);
+        QVERIFY(QTest::qWaitForWindowActive(box));
+        // A window the box opened itself, as a message box would be.
+        auto* own = new QDialog(box);
+        own->show();
+        own->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(own));
+        QVERIFY(box && box->isVisible());
+    }
+
+    void aboutIsNeverShownTwice()
+    {
+        MainHarness h;
+        QVERIFY(h.show());
+        h.window->mnuHelp[2]->trigger();
+        frmAbout* first = openBoxes(*h.window).value(0);
+        h.window->mnuHelp[2]->trigger();
+        QCOMPARE(openBoxes(*h.window), QList<frmAbout*> { first });
+
+        // Closed, it is built afresh with the same title.
+        QPointer<frmAbout> guard = first;
+        first->close();
+        QTRY_VERIFY(guard.isNull());
+        h.window->mnuHelp[2]->trigger();
+        QCOMPARE(openBoxes(*h.window).size(), 1);
+        QCOMPARE(openBoxes(*h.window).first()->lblTitle->text(), QStringLiteral("Corvessa: Study Tool"));
+    }
+
+    void catalogue()
+    {
+        MainHarness h;
+        h.prompter.expect(MsgAnswer::Ok);
+        h.window->mnuHelp[0]->trigger();
+        QCOMPARE(h.prompter.messages.size(), 1);
+        const RecordedMessage message = h.prompter.last();
+        QCOMPARE(message.icon, MsgIcon::Information);
+        QCOMPARE(message.buttons, MsgButtons::Ok);
+        QCOMPARE(message.title, QStringLiteral("Corvessa"));
+        QVERIFY(message.text.contains(QStringLiteral("corvessa-book")));
+        QVERIFY(message.text.count(QStringLiteral("\r\n")) >= 3); // several lines
+    }
+
+    void splash()
+    {
+        frmSplash splash;
+        QCOMPARE(splash.objectName(), QStringLiteral("frmSplash"));
+        QVERIFY(splash.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(splash.windowType(), Qt::SplashScreen);
+        QCOMPARE(splash.size(), QSize(Twips::toPixels(4635), Twips::toPixels(1815)));
+        QCOMPARE(splash.pos(), centredOnScreen(splash.size()));
+        QCOMPARE(splash.picSplash->geometry(), Twips::rect(105, 105, 4425, 1590));
+        QCOMPARE(splash.lblTitle->parentWidget(), splash.picSplash);
+        QCOMPARE(splash.lblTitle->geometry(), Twips::rect(105, 525, 4215, 960));
+        QCOMPARE(splash.lblTitle->text(), QStringLiteral("Corvessa"));
+        QCOMPARE(splash.lblTitle->alignment(), Qt::AlignCenter);
+        QCOMPARE(splash.lblTitle->palette().color(QPalette::WindowText), QColor(255, 128, 128));
+        QCOMPARE(splash.lblTitle->font().pointSizeF(), 18.0);
+
+        // A white picture, with the book drawn on it, at any scale.
+        for (const qreal scale : { 1.0, 2.0 }) {
+            QPixmap image(splash.picSplash->size() * scale);
+            image.setDevicePixelRatio(scale);
+            splash.picSplash->render(
+                &image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+            const QImage pixels = image.toImage();
+            QCOMPARE(pixels.pixelColor(int(20 * scale), int(60 * scale)), QColor(Qt::white));
+            bool inked = false;
+            for (int x = 0; x < pixels.width() && !inked; ++x)
+                inked = pixels.pixelColor(x, int(pixels.height() * 0.17)) != QColor(Qt::white);
+            QVERIFY2(inked, "the book above the title");
+        }
+    }
+
+    void centerForm()
+    {
+        QWidget window;
+        window.resize(300, 120);
+        CenterForm(&window);
+        QCOMPARE(window.pos(), centredOnScreen(window.size()));
+    }
+};
+
+CORVESSA_TEST(TestAbout)
+#include "tst_about.moc"

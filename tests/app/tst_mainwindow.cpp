@@ -1,0 +1,437 @@
+#include "DataControl.h"
+#include "MainHarness.h"
+#include "TestMain.h"
+
+#include <QAccessible>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+namespace {
+QString accessibleName(QWidget* widget)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+// "name|caption|shortcut" for each entry of a menu, separators as "-".
+QStringList entries(const QMenu* menu)
+{
+    QStringList result;
+    for (const QAction* action : menu->actions()) {
+        const QString caption = action->isSeparator() ? QStringLiteral("-") : action->text();
+        result << QStringLiteral("%1|%2|%3")
+                      .arg(action->objectName(), caption,
+                          action->shortcut().toString(QKeySequence::PortableText));
+    }
+    return result;
+}
+}
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void controls_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("inside");
+        QTest::addColumn<QRect>("twips"); // x, y, width, height
+        QTest::addColumn<QString>("caption");
+
+        QTest::newRow("txtFind") << "txtFind"
+                                 << "famTextToLookFor" << QRect(120, 240, 2175, 285) << "";
+        QTest::newRow("optFind(0)") << "optFind(0)"
+                                    << "famTextToLookFor" << QRect(2280, 160, 1200, 195) << "Whole Word";
+        QTest::newRow("optFind(1)") << "optFind(1)"
+                                    << "famTextToLookFor" << QRect(2280, 360, 1200, 195) << "Any Part";
+        // The array's indexes do not follow the buttons' order on screen.
+        QTest::newRow("cmdFind(1)") << "cmdFind(1)"
+                                    << "famTextToLookFor" << QRect(120, 600, 800, 375) << "&Previous";
+        QTest::newRow("cmdFind(0)") << "cmdFind(0)"
+                                    << "famTextToLookFor" << QRect(960, 600, 800, 375) << "&Next";
+        QTest::newRow("cmdFind(2)") << "cmdFind(2)"
+                                    << "famTextToLookFor" << QRect(1800, 600, 800, 375) << "&First";
+        QTest::newRow("cmdFind(3)") << "cmdFind(3)"
+                                    << "famTextToLookFor" << QRect(2640, 600, 800, 375) << "&Last";
+        QTest::newRow("datMain") << "datMain"
+                                 << "famMove" << QRect(120, 250, 2790, 300) << "Click to move around";
+        QTest::newRow("hsbMain") << "hsbMain"
+                                 << "famMove" << QRect(120, 735, 2790, 255) << "";
+        QTest::newRow("cmdQuery(0)") << "cmdQuery(0)"
+                                     << "famQuery" << QRect(130, 255, 855, 330) << "&Query";
+        QTest::newRow("cmdQuery(1)") << "cmdQuery(1)"
+                                     << "famQuery" << QRect(135, 660, 855, 330) << "&UnQuery";
+        QTest::newRow("cmbGoto") << "cmbGoto"
+                                 << "famGoTo" << QRect(120, 255, 990, 315) << "";
+        QTest::newRow("cmdGoTo") << "cmdGoTo"
+                                 << "famGoTo" << QRect(90, 645, 975, 330) << "&Headers";
+        QTest::newRow("famTextToLookFor") << "famTextToLookFor"
+                                          << "client" << QRect(0, 2205, 3510, 1095) << "Text to look for";
+        QTest::newRow("famMove") << "famMove"
+                                 << "client" << QRect(3570, 2205, 3045, 1095) << "Moving between pages";
+        QTest::newRow("famQuery") << "famQuery"
+                                  << "client" << QRect(6720, 2205, 1110, 1095) << "Query";
+        QTest::newRow("famGoTo") << "famGoTo"
+                                 << "client" << QRect(7920, 2205, 1215, 1095) << "To Section...";
+    }
+
+    void controls()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, inside);
+        QFETCH(QRect, twips);
+        QFETCH(QString, caption);
+        MainHarness h; // not shown: as first laid out
+        auto* widget = h.window->findChild<QWidget*>(name);
+        QVERIFY(widget);
+        QCOMPARE(widget->parentWidget()->objectName(), inside);
+        QCOMPARE(widget->geometry(), Twips::rect(twips.x(), twips.y(), twips.width(), twips.height()));
+        QString shown;
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            shown = button->text();
+        else if (auto* frame = qobject_cast<QGroupBox*>(widget))
+            shown = frame->title();
+        else if (auto* data = qobject_cast<DataControl*>(widget))
+            shown = data->caption();
+        QCOMPARE(shown, caption);
+    }
+
+    void initialState()
+    {
+        MainHarness h;
+        frmMain& w = *h.window;
+        QCOMPARE(w.objectName(), QStringLiteral("frmMain"));
+        QVERIFY(w.famHidden->title().isEmpty());
+        QCOMPARE(w.famHidden->parentWidget(), w.centralWidget());
+        for (QWidget* part : { static_cast<QWidget*>(w.txtMain), static_cast<QWidget*>(w.cmdBar),
+                 static_cast<QWidget*>(w.txtNote) })
+            QCOMPARE(part->parentWidget(), w.famHidden);
+
+        QVERIFY(w.txtMain->isReadOnly());
+        QVERIFY(w.txtMain->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+        QVERIFY(w.txtMain->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QVERIFY(w.txtMain->focusPolicy() & Qt::TabFocus);
+        QCOMPARE(w.txtNote->toPlainText(), QStringLiteral("Enter Your Note Here\n"));
+        QVERIFY(!w.txtNote->isReadOnly());
+        QCOMPARE(w.cmdBar->text(), QStringLiteral("Enter note here"));
+        QCOMPARE(w.cmdBar->height(), Twips::toPixels(195));
+
+        QVERIFY(w.optFind[1]->isChecked());
+        QVERIFY(!w.optFind[0]->isChecked());
+        QCOMPARE(w.hsbMain->orientation(), Qt::Horizontal);
+        QCOMPARE(w.hsbMain->singleStep(), 1);
+        QCOMPARE(w.hsbMain->pageStep(), 5);
+        QCOMPARE(w.hsbMain->value(), 1);
+        QVERIFY(!w.cmbGoto->isEditable());
+        QCOMPARE(w.datMain->cursor().recordSource(), QStringLiteral("tblMain"));
+
+        QCOMPARE(w.cmdLocate->text(), QStringLiteral("LOCATE"));
+        QCOMPARE(w.cmdLocate->size(), QSize(Twips::toPixels(1380), Twips::toPixels(330)));
+        QVERIFY(w.cmdLocate->isHidden());
+        QCOMPARE(w.cmdLocate->parentWidget(), w.centralWidget());
+        QVERIFY(w.cmdLocate->geometry().intersects(w.famMove->geometry()));
+        QCOMPARE(w.centralWidget()->children().last(), w.cmdLocate); // drawn on top
+    }
+
+    void menus_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("items");
+
+        QTest::newRow("File") << "menuFile"
+                              << "&File"
+                              << QStringList { "mnuFile(0)|&Print|Ctrl+P", "mnuFile(1)|-|",
+                                     "mnuFile(2)|&Export to Text File|Ctrl+T", "mnuFile(3)|-|",
+                                     "mnuFile(4)|E&xit|Ctrl+X" };
+        QTest::newRow("Edit") << "menuEdit"
+                              << "&Edit" << QStringList { "mnuEdit(0)|&Copy|Ctrl+C" };
+        QTest::newRow("View") << "menuView"
+                              << "&View"
+                              << QStringList { "mnuView(0)|&This text in new window...|Ctrl+N",
+                                     "mnuView(1)|&Headers Index...|Ctrl+H", "mnuView(2)|&Note Window|",
+                                     "mnuView(3)|-|", "mnuView(4)|&Sections per page|",
+                                     "mnuView(5)|&Font Size|" };
+        QTest::newRow("Sections per page")
+            << "menuPara"
+            << "&Sections per page"
+            << QStringList { "mnuPara(1)|1|Shift+F1", "mnuPara(2)|2|Shift+F2", "mnuPara(3)|3|Shift+F3",
+                   "mnuPara(4)|4|Shift+F4", "mnuPara(5)|5|Shift+F5", "mnuPara(6)|6|Shift+F6",
+                   "mnuPara(7)|7|Shift+F7", "mnuPara(8)|8|Shift+F8", "mnuPara(9)|9|Shift+F9",
+                   "mnuPara(10)|10|Shift+F11" };
+        QTest::newRow("Font Size") << "menuFont"
+                                   << "&Font Size"
+                                   << QStringList { "mnuFont(0)|&Small|", "mnuFont(1)|&Medium|",
+                                          "mnuFont(2)|&Large|", "mnuFont(3)|&Extra Large|",
+                                          "mnuFont(4)|&Really too large|" };
+        QTest::newRow("Tools") << "menuTools"
+                               << "&Tools"
+                               << QStringList { "mnuTools(1)|&Options...|Ctrl+O", "mnuTools(2)|-|",
+                                      "mnuTools(3)|&Find Your Note...|Ctrl+Y", "mnuTools(4)|&Goto Page...|F5",
+                                      "mnuTools(5)|-|", "mnuTools(6)|&Feast Preparation Wizard...|" };
+        QStringList bookmarks { "mnuBookMark(0)|&Add Bookmark|Ctrl+A",
+            "mnuBookMark(1)|&Edit/Remove BookMarks|", "mnuBookMark(2)|-|" };
+        for (int i = 3; i <= 11; ++i)
+            bookmarks << QStringLiteral("mnuBookMark(%1)||").arg(i);
+        QTest::newRow("BookMark") << "menuBookMark"
+                                  << "&BookMark" << bookmarks;
+        QTest::newRow("Help")
+            << "menuHelp"
+            << "&Help"
+            << QStringList { QStringLiteral("mnuHelp(0)|Other Bah\u00e1'\u00ed Software you can get!|"),
+                   "mnuHelp(1)|-|", "mnuHelp(2)|&About...|" };
+    }
+
+    void menus()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, caption);
+        QFETCH(QStringList, items);
+        MainHarness h;
+        auto* found = h.window->findChild<QMenu*>(menu);
+        QVERIFY(found);
+        QCOMPARE(found->title(), caption);
+        QCOMPARE(entries(found), items);
+    }
+
+    void menuBarOrderAndMarks()
+    {
+        MainHarness h;
+        frmMain& w = *h.window;
+        QStringList titles;
+        for (const QAction* action : w.menuBar()->actions())
+            titles << action->text();
+        QCOMPARE(titles, (QStringList { "&File", "&Edit", "&View", "&Tools", "&BookMark", "&Help" }));
+        QVERIFY(!w.mnuTools[0]); // Tools counts from 1
+
+        QVERIFY(w.mnuView[2]->isCheckable());
+        QCOMPARE(w.mnuView[2]->isChecked(), h.ctx.display().ViewNote);
+        for (int i = 1; i <= 10; ++i) {
+            QVERIFY(w.mnuPara[i]->isCheckable());
+            QVERIFY(!w.mnuPara[i]->isChecked());
+        }
+        for (QAction* item : w.mnuFont) {
+            QVERIFY(item->isCheckable());
+            QVERIFY(!item->isChecked());
+        }
+        for (int i = 3; i <= 11; ++i)
+            QVERIFY(!w.mnuBookMark[i]->isVisible());
+        QVERIFY(w.mnuBookMark[0]->isVisible());
+    }
+
+    void menuShortcutsWinOverTextBoxes_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("item");
+        for (const char* box : { "txtMain", "txtNote", "txtFind" }) {
+            const QString name = QLatin1String(box);
+            QTest::addRow("%s Ctrl+A", box) << name << int(Qt::Key_A) << "mnuBookMark(0)";
+            QTest::addRow("%s Ctrl+C", box) << name << int(Qt::Key_C) << "mnuEdit(0)";
+            QTest::addRow("%s Ctrl+X", box) << name << int(Qt::Key_X) << "mnuFile(4)";
+            QTest::addRow("%s Ctrl+Y", box) << name << int(Qt::Key_Y) << "mnuTools(3)";
+        }
+    }
+
+    void menuShortcutsWinOverTextBoxes()
+    {
+        QFETCH(QString, box);
+        QFETCH(int, key);
+        QFETCH(QString, item);
+        MainHarness h;
+        QVERIFY(h.show());
+        frmMain& w = *h.window;
+        w.txtMain->setPlainText(QStringLiteral("The page text."));
+        w.txtFind->setText(QStringLiteral("page"));
+        auto* focused = w.findChild<QWidget*>(box);
+        focused->setFocus();
+        QVERIFY(focused->hasFocus());
+        const QString noteBefore = w.txtNote->toPlainText();
+        QSignalSpy fired(w.findChild<QAction*>(item), &QAction::triggered);
+
+        QTest::keyClick(focused, Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(fired.count(), 1);
+        // The box did not act on the key as well.
+        QVERIFY(w.txtMain->textCursor().selectedText().isEmpty());
+        QVERIFY(w.txtFind->selectedText().isEmpty());
+        QCOMPARE(w.txtFind->text(), QStringLiteral("page"));
+        QCOMPARE(w.txtNote->toPlainText(), noteBefore);
+    }
+
+    void sectionsPerPageKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("sections"); // 0: none
+        QTest::newRow("Shift+F1") << int(Qt::Key_F1) << 1;
+        QTest::newRow("Shift+F9") << int(Qt::Key_F9) << 9;
+        QTest::newRow("Shift+F11") << int(Qt::Key_F11) << 10;
+        QTest::newRow("Shift+F10 is not bound") << int(Qt::Key_F10) << 0;
+    }
+
+    void sectionsPerPageKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, sections);
+        MainHarness h;
+        QVERIFY(h.show());
+        h.window->txtMain->setFocus();
+        QSignalSpy chosen(h.window.get(), &frmMain::sectionsPerPageChosen);
+        QTest::keyClick(h.window->txtMain, Qt::Key(key), Qt::ShiftModifier);
+        if (sections == 0) {
+            QCOMPARE(chosen.count(), 0);
+        } else {
+            QCOMPARE(chosen.count(), 1);
+            QCOMPARE(chosen.first().first().toInt(), sections);
+        }
+    }
+
+    void menuCommandsReachTheirSignals()
+    {
+        MainHarness h;
+        frmMain& w = *h.window;
+        QSignalSpy print(&w, &frmMain::printRequested);
+        QSignalSpy exportText(&w, &frmMain::exportRequested);
+        QSignalSpy copy(&w, &frmMain::copyRequested);
+        QSignalSpy textWindow(&w, &frmMain::textWindowRequested);
+        QSignalSpy headers(&w, &frmMain::headersIndexRequested);
+        QSignalSpy font(&w, &frmMain::fontSizeChosen);
+        QSignalSpy options(&w, &frmMain::optionsRequested);
+        QSignalSpy gotoPage(&w, &frmMain::gotoPageRequested);
+        QSignalSpy feast(&w, &frmMain::feastWizardRequested);
+        QSignalSpy add(&w, &frmMain::addBookmarkRequested);
+        QSignalSpy edit(&w, &frmMain::editBookmarksRequested);
+        QSignalSpy bookmark(&w, &frmMain::bookmarkChosen);
+        w.mnuFile[0]->trigger();
+        w.mnuFile[2]->trigger();
+        w.mnuEdit[0]->trigger();
+        w.mnuView[0]->trigger();
+        w.mnuView[1]->trigger();
+        w.mnuFont[4]->trigger();
+        w.mnuTools[1]->trigger();
+        w.mnuTools[4]->trigger();
+        w.mnuTools[6]->trigger();
+        w.mnuBookMark[0]->trigger();
+        w.mnuBookMark[1]->trigger();
+        w.mnuBookMark[7]->trigger();
+        for (QSignalSpy* spy : { &print, &exportText, &copy, &textWindow, &headers, &font, &options,
+                 &gotoPage, &feast, &add, &edit, &bookmark })
+            QCOMPARE(spy->count(), 1);
+        QCOMPARE(font.first().first().toInt(), 4);
+        QCOMPARE(bookmark.first().first().toInt(), 7);
+    }
+
+    void findYourNoteBringsThePaneUp_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("pane out of sight") << false;
+        QTest::newRow("pane shown") << true;
+    }
+
+    void findYourNoteBringsThePaneUp()
+    {
+        QFETCH(bool, shown);
+        MainHarness h;
+        h.ctx.display().ViewNote = shown;
+        QVERIFY(h.show());
+        frmMain& w = *h.window;
+        w.mnuView[2]->setChecked(shown);
+        bool upWhenAsked = false;
+        connect(&w, &frmMain::noteSearchRequested, this, [&] {
+            upWhenAsked
+                = h.ctx.display().ViewNote && w.mnuView[2]->isChecked() && w.txtNote->x() == w.txtMain->x();
+        });
+        w.mnuTools[3]->trigger();
+        QVERIFY(upWhenAsked);
+        QVERIFY(h.ctx.display().ViewNote);
+    }
+
+    void accessibleNames()
+    {
+        MainHarness h;
+        frmMain& w = *h.window;
+        QCOMPARE(accessibleName(w.txtMain), QStringLiteral("Page text"));
+        QCOMPARE(accessibleName(w.txtNote), QStringLiteral("Note on this section"));
+        QCOMPARE(accessibleName(w.txtFind), QStringLiteral("Text to look for"));
+        QCOMPARE(accessibleName(w.cmdFind[1]), QStringLiteral("Previous"));
+        // Every control in the page frame and the four bottom frames is named.
+        for (QGroupBox* frame : { w.famHidden, w.famTextToLookFor, w.famMove, w.famQuery, w.famGoTo }) {
+            QVERIFY2(!accessibleName(frame).isEmpty(), qPrintable(frame->objectName()));
+            for (QWidget* control : frame->findChildren<QWidget*>()) {
+                // Parts of a control (a combo's list, a text box's viewport) go by the control's name.
+                if (control->objectName().isEmpty() || control->objectName().startsWith(QLatin1String("qt_")))
+                    continue;
+                QVERIFY2(!accessibleName(control).isEmpty(), qPrintable(control->objectName()));
+            }
+        }
+    }
+
+    void tabOrder_data()
+    {
+        QTest::addColumn<bool>("viewNote");
+        QTest::newRow("note shown") << true;
+        QTest::newRow("note out of sight") << false;
+    }
+
+    void tabOrder()
+    {
+        QFETCH(bool, viewNote);
+        MainHarness h;
+        h.ctx.display().ViewNote = viewNote;
+        QVERIFY(h.show());
+        frmMain& w = *h.window;
+        QStringList expected { "txtMain" };
+        if (viewNote)
+            expected << "txtNote";
+        // An option group takes one stop, at its chosen button.
+        expected << "txtFind"
+                 << "optFind(1)"
+                 << "cmdFind(1)"
+                 << "cmdFind(0)"
+                 << "cmdFind(2)"
+                 << "cmdFind(3)";
+        for (QWidget* part : w.datMain->findChildren<QWidget*>()) {
+            if (part->focusPolicy() & Qt::TabFocus)
+                expected << part->objectName();
+        }
+        expected << "hsbMain"
+                 << "cmdQuery(0)"
+                 << "cmdQuery(1)"
+                 << "cmbGoto"
+                 << "cmdGoTo";
+
+        w.txtMain->setFocus();
+        QStringList visited { QApplication::focusWidget()->objectName() };
+        for (int i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, expected);
+    }
+
+    void optionPairTakesOneStop()
+    {
+        MainHarness h;
+        QVERIFY(h.show());
+        frmMain& w = *h.window;
+        w.optFind[1]->setFocus();
+        QTest::keyClick(w.optFind[1], Qt::Key_Up);
+        QVERIFY(w.optFind[0]->hasFocus());
+        QVERIFY(w.optFind[0]->isChecked());
+
+        w.txtFind->setFocus();
+        QTest::keyClick(w.txtFind, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w.optFind[0]);
+        QTest::keyClick(w.optFind[0], Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w.cmdFind[1]);
+    }
+};
+
+CORVESSA_TEST(TestMainWindow)
+#include "tst_mainwindow.moc"

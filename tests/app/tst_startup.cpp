@@ -1,0 +1,261 @@
+#include "BookFixture.h"
+#include "BookLocator.h"
+#include "DataControl.h"
+#include "FillTables.h"
+#include "MainHarness.h"
+#include "SettingsStore.h"
+#include "TestMain.h"
+#include "frmSplash.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+namespace {
+// Runs a test from a folder of its own, so the book search's tries of the
+// current folder find nothing there.
+struct InFolder {
+    explicit InFolder(const QString& path)
+        : previous(QDir::currentPath())
+    {
+        QDir::setCurrent(path);
+    }
+    ~InFolder() { QDir::setCurrent(previous); }
+    QString previous;
+};
+
+StoredSettings readBack(const QString& iniPath)
+{
+    StoredSettings settings;
+    settings.display.ParagraphsPerPage = 0;
+    SettingsStore(iniPath).LoadSettings(settings);
+    return settings;
+}
+}
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void fillTables()
+    {
+        AppContext ctx;
+        ctx.flags.gSuppressSectionClick = true;
+        ctx.flags.gSilentFind = true;
+        ctx.flags.gQueryActive = true;
+        FillTables(ctx);
+        QCOMPARE(ctx.SectionList.size(), 84);
+        QCOMPARE(ctx.SectionList.first(), QStringLiteral("1"));
+        QCOMPARE(ctx.SectionList.at(41), QStringLiteral("42"));
+        QCOMPARE(ctx.SectionList.last(), QStringLiteral("84"));
+        QVERIFY(!ctx.flags.gSuppressSectionClick);
+        QVERIFY(!ctx.flags.gSilentFind);
+        QVERIFY(ctx.flags.gQueryActive); // not its business
+        const QStringList once = ctx.SectionList;
+        FillTables(ctx);
+        QCOMPARE(ctx.SectionList, once);
+    }
+
+    void loadWithBook()
+    {
+        BookFixture book(BookFixture::numbered(6));
+        MainHarness h;
+        DisplaySettings& display = h.ctx.display();
+        display.NoteHeight = 2500;
+        display.ViewNote = false;
+        display.ParagraphsPerPage = 7;
+        display.FontBold = true;
+        display.FontSize = 15;
+        display.FontName = QStringLiteral("DejaVu Serif");
+        display.FontItalic = true;
+        display.ForeColor = 0x000000FF; // red
+        display.BackColor = 0x0000FF00; // green
+        h.ctx.bookPath = book.path();
+        frmMain& w = *h.window;
+
+        QList<bool> suppressedWhileSelecting;
+        connect(w.cmbGoto, &QComboBox::currentIndexChanged, this,
+            [&] { suppressedWhileSelecting << h.ctx.flags.gSuppressSectionClick; });
+        frmSplash splash;
+        splash.show();
+        QVERIFY(w.load(&splash));
+
+        QVERIFY(!splash.isVisible());
+        QVERIFY(h.prompter.messages.isEmpty());
+        QCOMPARE(w.datMain->cursor().databaseName(), book.path());
+        QVERIFY(!w.datMain->cursor().isOpen()); // opened after the load
+        QCOMPARE(h.ctx.SectionList.size(), 84);
+
+        QCOMPARE(w.cmbGoto->count(), 84);
+        QCOMPARE(w.cmbGoto->itemText(83), QStringLiteral("84"));
+        QCOMPARE(w.cmbGoto->currentText(), QStringLiteral("1"));
+        QVERIFY(!suppressedWhileSelecting.isEmpty());
+        QVERIFY(!suppressedWhileSelecting.contains(false));
+        QVERIFY(!h.ctx.flags.gSuppressSectionClick);
+
+        QCOMPARE(int(display.NoteHeight), 700);
+        QVERIFY(!w.mnuView[2]->isChecked());
+        QCOMPARE(w.hsbMain->minimum(), 1);
+        QCOMPARE(w.hsbMain->maximum(), 305);
+        QCOMPARE(w.hsbMain->value(), 1);
+        for (int i = 1; i <= 10; ++i)
+            QCOMPARE(w.mnuPara[i]->isChecked(), i == 7);
+
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(w.pos(), area.topLeft());
+        QCOMPARE(w.size(), QSize(qRound(area.width() * 0.98), qRound(area.height() * 0.95)));
+
+        for (QPlainTextEdit* box : { w.txtMain, w.txtNote }) {
+            QVERIFY(box->font().bold());
+            QVERIFY(box->font().italic());
+            QCOMPARE(box->font().pointSize(), 15);
+            QCOMPARE(box->font().family(), QStringLiteral("DejaVu Serif"));
+            QCOMPARE(box->palette().color(QPalette::Text), QColor(255, 0, 0));
+            QCOMPARE(box->palette().color(QPalette::Base), QColor(0, 255, 0));
+        }
+    }
+
+    void loadWithoutBook_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::newRow("none in the ten places") << false;
+        QTest::newRow("named file missing") << true;
+    }
+
+    void loadWithoutBook()
+    {
+        QFETCH(bool, named);
+        QTemporaryDir empty;
+        const InFolder here(empty.path());
+        MainHarness h;
+        h.ctx.locations = BookLocations { empty.path() + QStringLiteral("/user"),
+            empty.path() + QStringLiteral("/system") };
+        const QString missing = empty.path() + QStringLiteral("/elsewhere/book.mdb");
+        if (named)
+            h.ctx.bookPath = missing;
+        h.prompter.expect(MsgAnswer::Ok);
+        frmSplash splash;
+        splash.show();
+
+        QVERIFY(!h.window->load(&splash));
+        QCOMPARE(h.prompter.messages.size(), 1);
+        const RecordedMessage message = h.prompter.last();
+        QCOMPARE(message.icon, MsgIcon::Critical);
+        QCOMPARE(message.buttons, MsgButtons::Ok);
+        QCOMPARE(message.title, QStringLiteral("Corvessa"));
+        if (named)
+            QVERIFY(message.text.startsWith(QStringLiteral("Unable to find: ") + missing));
+        else
+            QCOMPARE(message.text, bookNotFoundMessage());
+        QVERIFY(!splash.isVisible());
+        QVERIFY(!h.window->isVisible());
+    }
+
+    void exitSavesSettings()
+    {
+        QTemporaryDir folder;
+        const QString ini = folder.filePath(QStringLiteral("vorlend.ini"));
+        SettingsStore store(ini);
+        MainHarness h;
+        h.ctx.store = &store;
+        h.ctx.display().ParagraphsPerPage = 9;
+        QVERIFY(h.show());
+        h.window->mnuFile[4]->trigger();
+        QVERIFY(!h.window->isVisible());
+        QVERIFY(h.prompter.messages.isEmpty());
+        QCOMPARE(int(readBack(ini).display.ParagraphsPerPage), 9);
+    }
+
+    void closeBoxSavesSettings()
+    {
+        QTemporaryDir folder;
+        const QString ini = folder.filePath(QStringLiteral("vorlend.ini"));
+        SettingsStore store(ini);
+        MainHarness h;
+        h.ctx.store = &store;
+        h.ctx.display().ParagraphsPerPage = 3;
+        QVERIFY(h.show());
+        QVERIFY(h.window->close());
+        QCOMPARE(int(readBack(ini).display.ParagraphsPerPage), 3);
+    }
+
+    void unwritableSettingsReportedOnce()
+    {
+        QTemporaryDir folder;
+        QFile blocker(folder.filePath(QStringLiteral("file")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        SettingsStore store(
+            folder.filePath(QStringLiteral("file/vorlend.ini"))); // under a file: cannot be made
+        MainHarness h;
+        h.ctx.store = &store;
+        QVERIFY(h.show());
+        h.prompter.expect(MsgAnswer::Ok);
+        QVERIFY(h.window->close());
+        QCOMPARE(h.prompter.messages.size(), 1);
+        QCOMPARE(h.prompter.last().icon, MsgIcon::Exclamation);
+        QVERIFY(h.prompter.last().text.contains(store.errorString()));
+    }
+
+    void failedNoteAtExitAsks()
+    {
+        BookFixture book(BookFixture::numbered(4));
+        QTemporaryDir folder;
+        const QString ini = folder.filePath(QStringLiteral("vorlend.ini"));
+        SettingsStore store(ini);
+        MainHarness h;
+        h.ctx.store = &store;
+        h.ctx.bookPath = book.path();
+        QVERIFY(h.window->load());
+        QVERIFY(h.show());
+        RecordCursor& cursor = h.window->datMain->cursor();
+        cursor.refresh();
+        cursor.editNote(QStringLiteral("A thought worth keeping"));
+        if (!book.setReadOnly(true))
+            QSKIP("this file system cannot make the book read-only");
+
+        // No: the window stays, nothing is saved, the note is still held.
+        h.prompter.expect(MsgAnswer::No);
+        QVERIFY(!h.window->close());
+        QCOMPARE(h.prompter.messages.size(), 1);
+        QCOMPARE(h.prompter.last().buttons, MsgButtons::YesNo);
+        QCOMPARE(h.prompter.last().icon, MsgIcon::Exclamation);
+        QVERIFY(h.window->isVisible());
+        QVERIFY(!QFile::exists(ini));
+        QVERIFY(cursor.hasPendingNote());
+
+        // Yes: the reader chose to quit without it.
+        h.prompter.expect(MsgAnswer::Yes);
+        QVERIFY(h.window->close());
+        QVERIFY(!h.window->isVisible());
+        QVERIFY(QFile::exists(ini));
+        QVERIFY(book.setReadOnly(false));
+    }
+
+    void noteWrittenOnceTheBookIsWritableAgain()
+    {
+        BookFixture book(BookFixture::numbered(4));
+        MainHarness h;
+        h.ctx.bookPath = book.path();
+        QVERIFY(h.window->load());
+        QVERIFY(h.show());
+        RecordCursor& cursor = h.window->datMain->cursor();
+        cursor.refresh();
+        cursor.editNote(QStringLiteral("Second try"));
+        if (!book.setReadOnly(true))
+            QSKIP("this file system cannot make the book read-only");
+        h.prompter.expect(MsgAnswer::No);
+        QVERIFY(!h.window->close());
+
+        QVERIFY(book.setReadOnly(false));
+        QVERIFY(h.window->close()); // no question this time
+        QCOMPARE(h.prompter.messages.size(), 1);
+        QCOMPARE(book.storedNote(1), QStringLiteral("Second try"));
+    }
+};
+
+CORVESSA_TEST(TestStartup)
+#include "tst_startup.moc"
