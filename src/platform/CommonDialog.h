@@ -3,8 +3,21 @@
 // dialogs. Callers set the public properties, call an operation, and read the
 // properties back, as with the desktop component the program was designed on.
 
+#include <QColor>
 #include <QString>
 #include <stdexcept>
+
+// Colours travel as 0x00BBGGRR values. The top byte, which flagged a system
+// colour on the desktop the program was designed on, is ignored.
+inline QColor colorFromBgr(quint32 bgr)
+{
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+inline quint32 bgrFromColor(const QColor& color)
+{
+    const QColor rgb = color.toRgb();
+    return quint32(rgb.red()) | quint32(rgb.green()) << 8 | quint32(rgb.blue()) << 16;
+}
 
 // Thrown by an operation closed with Cancel while CancelError is on.
 class DialogCancelled : public std::runtime_error {

@@ -1,1 +1,42 @@
 #pragma once
+// The common dialog component on the desktop: Qt's print, save-file, font
+// and colour dialogs behind the properties the program's windows set and read.
+// It keeps the printer the reader set up, for the printing that follows.
+
+#include "CommonDialog.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+
+class QPrinter;
+
+class QtCommonDialog final : public CommonDialog {
+public:
+    // Dialogs open over parent, or over the active window when there is none.
+    explicit QtCommonDialog(QWidget* parent = nullptr);
+    ~QtCommonDialog() override;
+
+    bool ShowPrinter() override;
+    bool ShowSave() override;
+    bool ShowFont() override;
+    bool ShowColor() override;
+
+    // The printer chosen in ShowPrinter (the system's default until then);
+    // print on this one so the reader's choice and its settings hold.
+    QPrinter* printer();
+
+    // "Text File (*.txt)|*.txt|All|*.*" -> {"Text File (*.txt)", "All (*.*)"}:
+    // description and pattern pairs as Qt name filters.
+    static QStringList nameFilters(const QString& filter);
+    // The folder a save dialog starts in. A drive-letter path means nothing on
+    // this desktop: it names the home folder (or the folder of that name in it).
+    static QString startFolder(const QString& initDir);
+
+private:
+    QWidget* dialogParent() const;
+
+    QPointer<QWidget> m_parent;
+    std::unique_ptr<QPrinter> m_printer;
+};

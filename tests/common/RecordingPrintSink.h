@@ -1,1 +1,39 @@
 #pragma once
+// The printer for tests: keeps every printed text and image with its job,
+// and can be told to refuse from some print on.
+
+#include "PrintSink.h"
+
+#include <QList>
+#include <QStringList>
+
+struct PrintedItem {
+    PrintJob job;
+    QString text; // for printText
+    QImage image; // for printImage
+    bool isImage = false;
+};
+
+class RecordingPrintSink final : public PrintSink {
+public:
+    bool printText(const PrintJob& job, const QString& text) override;
+    bool printImage(const PrintJob& job, const QImage& image) override;
+    QString errorString() const override { return m_error; }
+
+    // Prints after the first `succeeding` ones fail with error; failing(0) refuses every one.
+    void failAfter(int succeeding, const QString& error = QStringLiteral("The printer is out of paper."));
+    void stopFailing() { m_failAfter = -1; }
+
+    QStringList texts() const;
+    QList<QImage> images() const;
+
+    QList<PrintedItem> printed; // in the order printed; refused ones are not here
+    int attempts = 0; // every call, refused ones too
+
+private:
+    bool accept(PrintedItem item);
+
+    int m_failAfter = -1;
+    QString m_failure;
+    QString m_error;
+};

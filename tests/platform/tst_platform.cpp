@@ -1,1 +1,863 @@
+#include "Clock.h"
+#include "QtCommonDialog.h"
+#include "QtPrintSink.h"
+#include "QtPrompter.h"
+#include "RecordingPrintSink.h"
+#include "ScriptedCommonDialog.h"
+#include "ScriptedPrompter.h"
 #include "TestMain.h"
+#include "Twips.h"
+
+#include <QColorDialog>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextLayout>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+Q_DECLARE_METATYPE(MsgIcon)
+Q_DECLARE_METATYPE(MsgButtons)
+Q_DECLARE_METATYPE(MsgAnswer)
+Q_DECLARE_METATYPE(DialogOp)
+
+namespace {
+// Acts on the next modal dialog from inside its own event loop, once it is up.
+// A dialog the act leaves open fails the test and is closed, so a broken test
+// cannot hang the run.
+void onNextModal(std::function<void(QWidget*)> act)
+{
+    auto* poll = new QTimer(qApp);
+    const QDeadlineTimer deadline(5000);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act, deadline] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal && !deadline.hasExpired())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (!modal)
+            return;
+        const QPointer<QWidget> guard(modal);
+        // Armed before the act, which may itself block in a box the dialog
+        // opens; closes from the top down.
+        auto* sweep = new QTimer(qApp);
+        auto failed = std::make_shared<bool>(false);
+        QObject::connect(sweep, &QTimer::timeout, sweep, [sweep, guard, failed] {
+            if (!guard || !guard->isVisible()) {
+                sweep->stop();
+                sweep->deleteLater();
+                return;
+            }
+            if (!*failed) {
+                *failed = true;
+                QTest::qFail("a dialog stayed open after the test answered it", __FILE__, __LINE__);
+            }
+            QWidget* top = QApplication::activeModalWidget();
+            if (auto* dialog = qobject_cast<QDialog*>(top ? top : guard.data()))
+                dialog->reject();
+            else if (top)
+                top->close();
+        });
+        QTimer::singleShot(3000, sweep, [sweep] { sweep->start(50); });
+        // Queued, so that timers still fire in any loop the act enters.
+        QMetaObject::invokeMethod(
+            qApp,
+            [act, guard] {
+                if (guard)
+                    act(guard.data());
+            },
+            Qt::QueuedConnection);
+    });
+    poll->start(10);
+}
+
+void rejectNextModal()
+{
+    onNextModal([](QWidget* modal) {
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        QVERIFY2(dialog, modal->metaObject()->className());
+        dialog->reject();
+    });
+}
+
+// Every property, so a comparison shows what changed.
+QString describe(const CommonDialog& d)
+{
+    return QStringLiteral(
+        "CancelError=%1 Copies=%2 Filter=%3 InitDir=%4 DialogTitle=%5 FileName=%6 Font=%7/%8/%9/%10 "
+        "Flags=%11 Color=%12")
+        .arg(d.CancelError)
+        .arg(d.Copies)
+        .arg(d.Filter, d.InitDir, d.DialogTitle, d.FileName, d.FontName)
+        .arg(d.FontSize)
+        .arg(d.FontBold)
+        .arg(d.FontItalic)
+        .arg(d.Flags)
+        .arg(d.Color, 8, 16, QLatin1Char('0'));
+}
+
+int pdfPages(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return int(file.readAll().count("/Type /Page\n"));
+}
+
+// Sets HOME for one test: the save dialog's drive-letter folders resolve there.
+class HomeOverride {
+public:
+    explicit HomeOverride(const QString& home)
+        : m_old(qgetenv("HOME"))
+    {
+        qputenv("HOME", QFile::encodeName(home));
+    }
+    ~HomeOverride() { qputenv("HOME", m_old); }
+
+private:
+    QByteArray m_old;
+};
+}
+
+class TestPlatform : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void prompterShowsBox_data();
+    void prompterShowsBox();
+    void prompterBoxSitsOverActiveWindow();
+
+    void scriptedPrompterAnswersInOrder();
+    void scriptedPrompterFailsOnFaults();
+
+    void colorConversion_data();
+    void colorConversion();
+    void colorDialogPresetsAndReadsBack();
+    void fontDialogPresetsAndReadsBack();
+    void fontDialogKeepsWhatItCannotShow();
+    void printerDialogReadsCopies();
+
+    void filterParsing_data();
+    void filterParsing();
+    void startFolder_data();
+    void startFolder();
+    void saveDialog_data();
+    void saveDialog();
+
+    void cancelContract_data();
+    void cancelContract();
+    void scriptedDialogRecordsAndChecksScript();
+
+    void printTextBreaksPages();
+    void printTextWrapsLongParagraphs();
+    void printCopiesAndImage();
+    void printFailureIsReported();
+    void recordingSinkFailsWhenTold();
+
+    void twipsRect_data();
+    void twipsRect();
+    void twipsNeighboursTouch();
+    void fixedClock();
+
+private:
+    QFont printFont() const { return QFont(QStringLiteral("DejaVu Sans"), 12); }
+};
+
+void TestPlatform::prompterShowsBox_data()
+{
+    QTest::addColumn<MsgIcon>("icon");
+    QTest::addColumn<MsgButtons>("buttons");
+    QTest::addColumn<QString>("title"); // empty: the default
+    QTest::addColumn<QString>("action"); // a button to click, or a key
+    QTest::addColumn<int>("qtIcon");
+    QTest::addColumn<MsgAnswer>("answer");
+
+    const auto ok = MsgButtons::Ok;
+    const auto yesNo = MsgButtons::YesNo;
+    QTest::newRow("information, OK clicked") << MsgIcon::Information << ok << ""
+                                             << "Ok" << int(QMessageBox::Information) << MsgAnswer::Ok;
+    QTest::newRow("exclamation is the warning icon") << MsgIcon::Exclamation << ok << ""
+                                                     << "Ok" << int(QMessageBox::Warning) << MsgAnswer::Ok;
+    QTest::newRow("critical") << MsgIcon::Critical << ok << ""
+                              << "Ok" << int(QMessageBox::Critical) << MsgAnswer::Ok;
+    QTest::newRow("no icon, own title") << MsgIcon::None << ok << "Find"
+                                        << "Ok" << int(QMessageBox::NoIcon) << MsgAnswer::Ok;
+    QTest::newRow("Enter on an OK box") << MsgIcon::Information << ok << ""
+                                        << "Return" << int(QMessageBox::Information) << MsgAnswer::Ok;
+    QTest::newRow("Esc closes an OK box") << MsgIcon::Exclamation << ok << ""
+                                          << "Escape" << int(QMessageBox::Warning) << MsgAnswer::Ok;
+    QTest::newRow("question, Yes clicked") << MsgIcon::Question << yesNo << ""
+                                           << "Yes" << int(QMessageBox::Question) << MsgAnswer::Yes;
+    QTest::newRow("question, No clicked") << MsgIcon::Question << yesNo << ""
+                                          << "No" << int(QMessageBox::Question) << MsgAnswer::No;
+    QTest::newRow("Enter takes Yes, the default") << MsgIcon::Question << yesNo << ""
+                                                  << "Return" << int(QMessageBox::Question) << MsgAnswer::Yes;
+    QTest::newRow("Esc answers No") << MsgIcon::Question << yesNo << ""
+                                    << "Escape" << int(QMessageBox::Question) << MsgAnswer::No;
+}
+
+void TestPlatform::prompterShowsBox()
+{
+    QFETCH(MsgIcon, icon);
+    QFETCH(MsgButtons, buttons);
+    QFETCH(QString, title);
+    QFETCH(QString, action);
+    QFETCH(int, qtIcon);
+    QFETCH(MsgAnswer, answer);
+
+    // Markup in a message (a reader's search text) must show as typed.
+    const QString text = QStringLiteral("Cannot find \"<b>light</b> & dark\".");
+    bool seen = false;
+    onNextModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY2(box, modal->metaObject()->className());
+        seen = true;
+        QCOMPARE(box->windowTitle(), title.isEmpty() ? QStringLiteral("Corvessa") : title);
+        QCOMPARE(box->text(), text);
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        QCOMPARE(int(box->icon()), qtIcon);
+        const QMessageBox::StandardButtons expectedButtons
+            = buttons == MsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
+        QCOMPARE(box->standardButtons(), expectedButtons);
+        QCOMPARE(box->defaultButton(),
+            box->button(buttons == MsgButtons::YesNo ? QMessageBox::Yes : QMessageBox::Ok));
+        if (action == QLatin1String("Return") || action == QLatin1String("Escape")) {
+            QTest::keyClick(box, action == QLatin1String("Return") ? Qt::Key_Return : Qt::Key_Escape);
+            return;
+        }
+        const QMessageBox::StandardButton target = action == QLatin1String("Yes") ? QMessageBox::Yes
+            : action == QLatin1String("No")                                       ? QMessageBox::No
+                                                                                  : QMessageBox::Ok;
+        QAbstractButton* button = box->button(target);
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    });
+    QtPrompter prompter;
+    const MsgAnswer got = title.isEmpty() ? prompter.message(text, icon, buttons)
+                                          : prompter.message(text, icon, buttons, title);
+    QVERIFY(seen);
+    QCOMPARE(got, answer);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestPlatform::prompterBoxSitsOverActiveWindow()
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("frmMain"));
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QWidget* parent = nullptr;
+    onNextModal([&](QWidget* modal) {
+        parent = modal->parentWidget();
+        qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+    });
+    QtPrompter().message(QStringLiteral("Please highlight some text first"), MsgIcon::Information);
+    QCOMPARE(parent, &window);
+}
+
+void TestPlatform::scriptedPrompterAnswersInOrder()
+{
+    ScriptedPrompter prompter;
+    prompter.expect(MsgAnswer::No).expect(MsgAnswer::Ok);
+    QCOMPARE(
+        prompter.message(QStringLiteral("File Exists. Overwrite it?"), MsgIcon::Question, MsgButtons::YesNo),
+        MsgAnswer::No);
+    QCOMPARE(prompter.message(
+                 QStringLiteral("Done."), MsgIcon::Information, MsgButtons::Ok, QStringLiteral("Feast")),
+        MsgAnswer::Ok);
+    prompter.beep();
+    prompter.beep();
+
+    QCOMPARE(prompter.pendingAnswers(), 0);
+    QCOMPARE(prompter.beeps, 2);
+    QCOMPARE(prompter.last().title, QStringLiteral("Feast"));
+    const QList<RecordedMessage> messages = prompter.takeMessages();
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages[0].text, QStringLiteral("File Exists. Overwrite it?"));
+    QCOMPARE(messages[0].icon, MsgIcon::Question);
+    QCOMPARE(messages[0].buttons, MsgButtons::YesNo);
+    QCOMPARE(messages[0].title, QStringLiteral("Corvessa"));
+    QCOMPARE(messages[0].answer, MsgAnswer::No);
+    QVERIFY(prompter.messages.isEmpty());
+    QVERIFY(!prompter.hasFaults());
+}
+
+void TestPlatform::scriptedPrompterFailsOnFaults()
+{
+    ScriptedPrompter prompter;
+    // The failure is real: expected here, so the run stays green.
+    QEXPECT_FAIL("", "a message box nobody queued an answer for fails the test", Continue);
+    QCOMPARE(
+        prompter.message(QStringLiteral("Overwrite?"), MsgIcon::Question, MsgButtons::YesNo), MsgAnswer::No);
+    QCOMPARE(prompter.faults.size(), 1);
+    QVERIFY(prompter.faults[0].contains(QStringLiteral("Overwrite?")));
+
+    prompter.expect(MsgAnswer::Yes);
+    QEXPECT_FAIL("", "an answer the box's buttons cannot give fails the test", Continue);
+    QCOMPARE(prompter.message(QStringLiteral("Not found"), MsgIcon::Information), MsgAnswer::Ok);
+    QCOMPARE(prompter.faults.size(), 2);
+    QCOMPARE(prompter.pendingAnswers(), 0);
+
+    // Both boxes are on record all the same, with the answer they gave.
+    QCOMPARE(prompter.texts(), QStringList({ QStringLiteral("Overwrite?"), QStringLiteral("Not found") }));
+
+    ScriptedPrompter quiet;
+    quiet.setFailOnFault(false);
+    quiet.message(QStringLiteral("Surprise"), MsgIcon::Critical);
+    QVERIFY(quiet.hasFaults());
+}
+
+void TestPlatform::colorConversion_data()
+{
+    QTest::addColumn<quint32>("bgr");
+    QTest::addColumn<QColor>("color");
+    QTest::newRow("red is the low byte") << quint32(0x000000FF) << QColor(255, 0, 0);
+    QTest::newRow("green") << quint32(0x0000FF00) << QColor(0, 255, 0);
+    QTest::newRow("default background is blue") << quint32(16711680) << QColor(0, 0, 255);
+    QTest::newRow("default text is white") << quint32(16777215) << QColor(255, 255, 255);
+    QTest::newRow("mixed bytes") << quint32(0x00123456) << QColor(0x56, 0x34, 0x12);
+    QTest::newRow("black") << quint32(0) << QColor(0, 0, 0);
+}
+
+void TestPlatform::colorConversion()
+{
+    QFETCH(quint32, bgr);
+    QFETCH(QColor, color);
+    QCOMPARE(colorFromBgr(bgr), color);
+    QCOMPARE(bgrFromColor(color), bgr);
+    // A system-colour flag in the top byte does not reach the colour; a colour
+    // given in another spec converts by its RGB value.
+    QCOMPARE(colorFromBgr(bgr | 0x80000000u), color);
+    QCOMPARE(bgrFromColor(color.toHsv()), bgr);
+}
+
+void TestPlatform::colorDialogPresetsAndReadsBack()
+{
+    QtCommonDialog dialog;
+    dialog.Color = 0x00336699;
+    QColor shown;
+    onNextModal([&](QWidget* modal) {
+        auto* colors = qobject_cast<QColorDialog*>(modal);
+        QVERIFY(colors);
+        shown = colors->currentColor();
+        colors->setCurrentColor(QColor(0x12, 0x34, 0x56));
+        colors->accept();
+    });
+    QVERIFY(dialog.ShowColor());
+    QCOMPARE(shown, QColor(0x99, 0x66, 0x33));
+    QCOMPARE(dialog.Color, quint32(0x00563412));
+}
+
+void TestPlatform::fontDialogPresetsAndReadsBack()
+{
+    QtCommonDialog dialog;
+    dialog.FontName = QStringLiteral("DejaVu Sans");
+    dialog.FontSize = 13;
+    dialog.FontBold = false;
+    dialog.FontItalic = true;
+    dialog.Flags = 3;
+    QFont shown;
+    onNextModal([&](QWidget* modal) {
+        auto* fonts = qobject_cast<QFontDialog*>(modal);
+        QVERIFY(fonts);
+        shown = fonts->currentFont();
+        QFont chosen(QStringLiteral("DejaVu Serif"), 9);
+        chosen.setBold(true);
+        fonts->setCurrentFont(chosen);
+        fonts->accept();
+    });
+    QVERIFY(dialog.ShowFont());
+    QCOMPARE(shown.family(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(shown.pointSizeF(), 13.0);
+    QVERIFY(shown.italic());
+    QVERIFY(!shown.bold());
+    QCOMPARE(dialog.FontName, QStringLiteral("DejaVu Serif"));
+    QCOMPARE(dialog.FontSize, 9.0);
+    QVERIFY(dialog.FontBold);
+    QVERIFY(!dialog.FontItalic);
+}
+
+void TestPlatform::fontDialogKeepsWhatItCannotShow()
+{
+    // Qt's dialog offers whole sizes only, and a stand-in for a family this
+    // desktop lacks; OK without a change must not swap either into the settings.
+    const QString missing = QStringLiteral("Corvessa Missing Serif");
+    QVERIFY(!QFontDatabase::families().contains(missing));
+    QtCommonDialog dialog;
+    dialog.FontName = missing;
+    dialog.FontSize = 10.5;
+    dialog.FontItalic = true;
+    onNextModal([](QWidget* modal) {
+        auto* fonts = qobject_cast<QFontDialog*>(modal);
+        QVERIFY(fonts);
+        fonts->accept();
+    });
+    QVERIFY(dialog.ShowFont());
+    QCOMPARE(dialog.FontName, missing);
+    QCOMPARE(dialog.FontSize, 10.5);
+    QVERIFY(dialog.FontItalic);
+}
+
+void TestPlatform::printerDialogReadsCopies()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QtCommonDialog dialog;
+    dialog.printer()->setOutputFileName(dir.filePath(QStringLiteral("page.pdf")));
+    dialog.CancelError = true;
+    dialog.Copies = 2;
+    int presetCopies = 0;
+    onNextModal([&](QWidget* modal) {
+        auto* printDialog = qobject_cast<QPrintDialog*>(modal);
+        QVERIFY(printDialog);
+        auto* copies = printDialog->findChild<QSpinBox*>(QStringLiteral("copies"));
+        QVERIFY(copies);
+        presetCopies = copies->value();
+        copies->setValue(3);
+        printDialog->accept();
+    });
+    QVERIFY(dialog.ShowPrinter());
+    QCOMPARE(presetCopies, 2);
+    QCOMPARE(dialog.Copies, 3);
+    QCOMPARE(dialog.printer()->copyCount(), 3);
+}
+
+void TestPlatform::filterParsing_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("nameFilters");
+    QTest::newRow("the program's one entry")
+        << "Text File (*.txt)|*.txt" << QStringList { "Text File (*.txt)" };
+    QTest::newRow("description without patterns") << "Text File|*.txt" << QStringList { "Text File (*.txt)" };
+    QTest::newRow("several patterns and entries")
+        << "Documents|*.txt;*.text|All Files (*.*)|*.*"
+        << QStringList { "Documents (*.txt *.text)", "All Files (*.*)" };
+    // Qt filters by the last parenthesised group: the pattern after the bar.
+    QTest::newRow("description showing other patterns")
+        << "Text (*.doc)|*.txt" << QStringList { "Text (*.doc) (*.txt)" };
+    QTest::newRow("blanks around the bars") << " Text File | *.txt " << QStringList { "Text File (*.txt)" };
+    QTest::newRow("entry without a pattern") << "Everything" << QStringList { "Everything (*)" };
+    QTest::newRow("no filter") << "" << QStringList {};
+}
+
+void TestPlatform::filterParsing()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, nameFilters);
+    QCOMPARE(QtCommonDialog::nameFilters(filter), nameFilters);
+}
+
+void TestPlatform::startFolder_data()
+{
+    // "%H" stands for the home folder, which holds a folder "Documents".
+    QTest::addColumn<QString>("initDir");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("c:\\ is home") << "c:\\"
+                                  << "%H";
+    QTest::newRow("upper case, forward slash") << "C:/"
+                                               << "%H";
+    QTest::newRow("bare drive") << "c:"
+                                << "%H";
+    QTest::newRow("folder on a drive") << "d:\\Documents"
+                                       << "%H/Documents";
+    QTest::newRow("trailing backslash") << "c:\\Documents\\"
+                                        << "%H/Documents";
+    QTest::newRow("missing folder on a drive") << "c:\\Missing\\Deeper"
+                                               << "%H";
+    QTest::newRow("none") << ""
+                          << "%H";
+    QTest::newRow("local folder as it is") << "%H/Documents"
+                                           << "%H/Documents";
+    QTest::newRow("missing local folder") << "%H/Missing"
+                                          << "%H";
+}
+
+void TestPlatform::startFolder()
+{
+    QFETCH(QString, initDir);
+    QFETCH(QString, folder);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+    const HomeOverride override(home.path());
+    const QString homePath = QDir(home.path()).canonicalPath();
+    QCOMPARE(QtCommonDialog::startFolder(initDir.replace(QStringLiteral("%H"), homePath)),
+        folder.replace(QStringLiteral("%H"), homePath));
+}
+
+void TestPlatform::saveDialog_data()
+{
+    // "%H" stands for the home folder.
+    QTest::addColumn<QString>("previous"); // FileName before the call
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("openedIn");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("existing file: no prompt of its own") << ""
+                                                         << "old.txt"
+                                                         << "%H"
+                                                         << "%H/old.txt";
+    QTest::newRow("typed name gets the filter's extension") << ""
+                                                            << "notes"
+                                                            << "%H"
+                                                            << "%H/notes.txt";
+    QTest::newRow("other extension kept") << ""
+                                          << "notes.text"
+                                          << "%H"
+                                          << "%H/notes.text";
+    QTest::newRow("opens where the last file went") << "%H/Documents/last.txt"
+                                                    << "last.txt"
+                                                    << "%H/Documents"
+                                                    << "%H/Documents/last.txt";
+}
+
+void TestPlatform::saveDialog()
+{
+    QFETCH(QString, previous);
+    QFETCH(QString, typed);
+    QFETCH(QString, openedIn);
+    QFETCH(QString, chosen);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const HomeOverride override(home.path());
+    const QString homePath = QDir(home.path()).canonicalPath();
+    QVERIFY(QDir(homePath).mkdir(QStringLiteral("Documents")));
+    QFile old(homePath + QStringLiteral("/old.txt"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.close();
+
+    QtCommonDialog dialog;
+    dialog.Filter = QStringLiteral("Text File (*.txt)|*.txt");
+    dialog.InitDir = QStringLiteral("c:\\");
+    dialog.DialogTitle = QStringLiteral("Save current page as text");
+    dialog.FileName = previous.replace(QStringLiteral("%H"), homePath);
+    QString folder;
+    onNextModal([&](QWidget* modal) {
+        auto* files = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(files);
+        folder = files->directory().canonicalPath();
+        QCOMPARE(files->windowTitle(), QStringLiteral("Save current page as text"));
+        QCOMPARE(files->nameFilters(), QStringList { QStringLiteral("Text File (*.txt)") });
+        QCOMPARE(files->acceptMode(), QFileDialog::AcceptSave);
+        // The reader types the name; Qt's own dialog names its box "fileNameEdit".
+        auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        if (!previous.isEmpty())
+            QCOMPARE(name->text(), QFileInfo(previous).fileName());
+        name->setText(typed);
+        static_cast<QDialog*>(files)->accept(); // QFileDialog hides accept()
+    });
+    QVERIFY(dialog.ShowSave());
+    QCOMPARE(folder, openedIn.replace(QStringLiteral("%H"), homePath));
+    QCOMPARE(dialog.FileName, chosen.replace(QStringLiteral("%H"), homePath));
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestPlatform::cancelContract_data()
+{
+    QTest::addColumn<bool>("real");
+    QTest::addColumn<DialogOp>("op");
+    QTest::addColumn<bool>("cancelError");
+    for (const bool real : { true, false }) {
+        for (const DialogOp op : { DialogOp::Printer, DialogOp::Save, DialogOp::Font, DialogOp::Color }) {
+            for (const bool cancelError : { true, false }) {
+                QTest::addRow("%s %s, CancelError %s", real ? "real" : "scripted", nameOf(op),
+                    cancelError ? "on" : "off")
+                    << real << op << cancelError;
+            }
+        }
+    }
+}
+
+void TestPlatform::cancelContract()
+{
+    QFETCH(bool, real);
+    QFETCH(DialogOp, op);
+    QFETCH(bool, cancelError);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+
+    std::unique_ptr<CommonDialog> dialog;
+    if (real) {
+        auto qt = std::make_unique<QtCommonDialog>();
+        qt->printer()->setOutputFileName(dir.filePath(QStringLiteral("page.pdf")));
+        dialog = std::move(qt);
+        rejectNextModal();
+    } else {
+        auto scripted = std::make_unique<ScriptedCommonDialog>();
+        scripted->cancel(op);
+        dialog = std::move(scripted);
+    }
+    dialog->CancelError = cancelError;
+    dialog->Copies = 3;
+    dialog->Filter = QStringLiteral("Text File (*.txt)|*.txt");
+    dialog->InitDir = dir.path();
+    dialog->DialogTitle = QStringLiteral("Save Feast Writings");
+    dialog->FileName = dir.filePath(QStringLiteral("feast.txt"));
+    dialog->FontName = QStringLiteral("DejaVu Serif");
+    dialog->FontSize = 13.5;
+    dialog->FontBold = true;
+    dialog->Flags = 3;
+    dialog->Color = 0x00336699;
+    const QString before = describe(*dialog);
+
+    bool threw = false;
+    bool result = true;
+    try {
+        switch (op) {
+        case DialogOp::Printer:
+            result = dialog->ShowPrinter();
+            break;
+        case DialogOp::Save:
+            result = dialog->ShowSave();
+            break;
+        case DialogOp::Font:
+            result = dialog->ShowFont();
+            break;
+        case DialogOp::Color:
+            result = dialog->ShowColor();
+            break;
+        }
+    } catch (const DialogCancelled&) {
+        threw = true;
+    }
+    QCOMPARE(threw, cancelError);
+    if (!cancelError)
+        QVERIFY(!result);
+    QCOMPARE(describe(*dialog), before);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestPlatform::scriptedDialogRecordsAndChecksScript()
+{
+    ScriptedCommonDialog dialog;
+    dialog.choosePrinter(4)
+        .chooseSaveFile(QStringLiteral("/tmp/page.txt"))
+        .chooseFont({ QStringLiteral("Arial"), 10.5, true, false });
+    dialog.CancelError = true;
+    QVERIFY(dialog.ShowPrinter());
+    QCOMPARE(dialog.Copies, 4);
+    dialog.DialogTitle = QStringLiteral("Save current page as text");
+    QVERIFY(dialog.ShowSave());
+    QCOMPARE(dialog.FileName, QStringLiteral("/tmp/page.txt"));
+    dialog.CancelError = false;
+    QVERIFY(dialog.ShowFont());
+    QCOMPARE(dialog.FontName, QStringLiteral("Arial"));
+    QCOMPARE(dialog.FontSize, 10.5);
+    QVERIFY(dialog.FontBold && !dialog.FontItalic);
+
+    QCOMPARE(dialog.operations(), (QList<DialogOp> { DialogOp::Printer, DialogOp::Save, DialogOp::Font }));
+    // Each call keeps the properties as the caller had set them.
+    QVERIFY(dialog.calls[1].CancelError);
+    QCOMPARE(dialog.calls[1].DialogTitle, QStringLiteral("Save current page as text"));
+    QVERIFY(!dialog.lastCall().CancelError);
+    QVERIFY(!dialog.hasFaults());
+
+    dialog.chooseColor(0x00FF0000);
+    QEXPECT_FAIL("", "a dialog shown where another was scripted fails the test", Continue);
+    QVERIFY(!dialog.ShowSave());
+    QCOMPARE(dialog.faults.size(), 1);
+    QEXPECT_FAIL("", "the scripted colour is still next", Continue);
+    QVERIFY(!dialog.ShowPrinter());
+    QVERIFY(dialog.ShowColor());
+    QCOMPARE(dialog.Color, quint32(0x00FF0000));
+    QEXPECT_FAIL("", "a dialog with nothing scripted fails the test", Continue);
+    QVERIFY(!dialog.ShowColor());
+    QCOMPARE(dialog.faults.size(), 3);
+
+    // Unscripted with CancelError on: it cancels the way the real one does.
+    ScriptedCommonDialog quiet;
+    quiet.setFailOnFault(false);
+    quiet.CancelError = true;
+    QVERIFY_THROWS_EXCEPTION(DialogCancelled, quiet.ShowSave());
+    QVERIFY(quiet.hasFaults());
+}
+
+void TestPlatform::printTextBreaksPages()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    QtPrintSink sink(&printer);
+    const PrintJob job { printFont(), 1, false, QStringLiteral("Corvessa") };
+
+    // How many lines of this font one page holds, measured as a layout would.
+    printer.setPageOrientation(QPageLayout::Portrait);
+    QTextLayout probe(QStringLiteral("Xy"), job.font, &printer);
+    probe.beginLayout();
+    QTextLine line = probe.createLine();
+    line.setLeadingIncluded(true);
+    probe.endLayout();
+    const int perPage = int(printer.height() / line.height());
+    QVERIFY(perPage > 10);
+
+    const auto lines = [](int count, const QString& end = QString()) {
+        QStringList text;
+        for (int i = 1; i <= count; ++i)
+            text.append(QStringLiteral("Line %1 of the page").arg(i));
+        return text.join(QStringLiteral("\r\n")) + end;
+    };
+    struct Case {
+        const char* name;
+        QString text;
+        int pages;
+    } cases[] = {
+        { "a full page", lines(perPage), 1 },
+        { "one line more", lines(perPage + 1), 2 },
+        { "line ends after a full page add no blank page", lines(perPage, QStringLiteral("\r\n\r\n\r\n")),
+            1 },
+        { "empty lines count as lines", lines(perPage - 2) + QStringLiteral("\r\n\r\n\r\n\r\nlast"), 2 },
+        { "three pages", lines(2 * perPage + 1), 3 },
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
+        printer.setOutputFileName(path);
+        QVERIFY2(sink.printText(job, c.text), qPrintable(sink.errorString()));
+        QVERIFY2(sink.errorString().isEmpty(), c.name);
+        QCOMPARE(pdfPages(path), c.pages);
+    }
+}
+
+void TestPlatform::printTextWrapsLongParagraphs()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QtPrintSink sink;
+    sink.printer()->setOutputFormat(QPrinter::PdfFormat);
+    const QString path = dir.filePath(QStringLiteral("wrapped.pdf"));
+    sink.printer()->setOutputFileName(path);
+    // One paragraph with no line end of its own, far longer than a page.
+    QStringList words;
+    for (int i = 0; i < 12000; ++i)
+        words.append(QStringLiteral("word"));
+    QVERIFY(sink.printText({ printFont(), 1, false, {} }, words.join(QLatin1Char(' '))));
+    QVERIFY(pdfPages(path) >= 3);
+    QCOMPARE(sink.printer()->docName(), QStringLiteral("Corvessa"));
+}
+
+void TestPlatform::printCopiesAndImage()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    QVERIFY(!printer.supportsMultipleCopies()); // so the sink must draw the copies
+    QtPrintSink sink(&printer);
+
+    const QString text = dir.filePath(QStringLiteral("copies.pdf"));
+    printer.setOutputFileName(text);
+    QVERIFY(sink.printText(
+        { printFont(), 3, false, QStringLiteral("Psalm 23") }, QStringLiteral("The Lord is my shepherd")));
+    QCOMPARE(pdfPages(text), 3);
+    QCOMPARE(printer.docName(), QStringLiteral("Psalm 23"));
+
+    QImage surface(760, 585, QImage::Format_RGB32);
+    surface.fill(Qt::white);
+    const QString image = dir.filePath(QStringLiteral("image.pdf"));
+    printer.setOutputFileName(image);
+    QVERIFY(sink.printImage({ printFont(), 2, true, {} }, surface));
+    QCOMPARE(pdfPages(image), 2);
+    QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Landscape);
+
+    // Far larger than a page: still one page per copy.
+    const QString large = dir.filePath(QStringLiteral("large.pdf"));
+    printer.setOutputFileName(large);
+    QVERIFY(sink.printImage({ printFont(), 1, false, {} }, surface.scaled(20000, 500)));
+    QCOMPARE(pdfPages(large), 1);
+
+    QVERIFY(!sink.printImage({ printFont(), 1, false, {} }, QImage()));
+    QVERIFY(!sink.errorString().isEmpty());
+}
+
+void TestPlatform::printFailureIsReported()
+{
+    QtPrintSink sink;
+    sink.printer()->setOutputFormat(QPrinter::PdfFormat);
+    sink.printer()->setOutputFileName(QStringLiteral("/nonexistent-corvessa-folder/page.pdf"));
+    QVERIFY(!sink.printText({ printFont(), 1, false, {} }, QStringLiteral("text")));
+    QVERIFY(sink.errorString().contains(QStringLiteral("/nonexistent-corvessa-folder/page.pdf")));
+    QVERIFY(!sink.printImage({ printFont(), 1, false, {} }, QImage(10, 10, QImage::Format_RGB32)));
+    QVERIFY(!sink.errorString().isEmpty());
+}
+
+void TestPlatform::recordingSinkFailsWhenTold()
+{
+    RecordingPrintSink sink;
+    const PrintJob job { QFont(QStringLiteral("arial"), 12), 2, false, {} };
+    sink.failAfter(2);
+    QVERIFY(sink.printText(job, QStringLiteral("first")));
+    QVERIFY(sink.printImage(job, QImage(4, 4, QImage::Format_RGB32)));
+    QVERIFY(!sink.printText(job, QStringLiteral("third")));
+    QVERIFY(!sink.errorString().isEmpty());
+    QCOMPARE(sink.attempts, 3);
+    QCOMPARE(sink.texts(), QStringList { QStringLiteral("first") });
+    QCOMPARE(sink.images().size(), 1);
+    QCOMPARE(sink.printed[0].job.copies, 2);
+    sink.stopFailing();
+    QVERIFY(sink.printText(job, QStringLiteral("fourth")));
+    QVERIFY(sink.errorString().isEmpty());
+}
+
+void TestPlatform::twipsRect_data()
+{
+    QTest::addColumn<QList<int>>("twips"); // left, top, width, height
+    QTest::addColumn<QRect>("pixels");
+    QTest::newRow("whole pixels") << QList<int> { 150, 300, 1500, 750 } << QRect(10, 20, 100, 50);
+    QTest::newRow("edges rounded, not sizes") << QList<int> { 8, 8, 14, 14 } << QRect(1, 1, 0, 0);
+    QTest::newRow("size from the rounded edges") << QList<int> { 7, 0, 16, 22 } << QRect(0, 0, 2, 1);
+    QTest::newRow("moved out of sight")
+        << QList<int> { -20000, 105, 2415, 1695 } << QRect(-1333, 7, 161, 113);
+    QTest::newRow("text box of the print surface")
+        << QList<int> { 105, 105, 11250, 8100 } << QRect(7, 7, 750, 540);
+}
+
+void TestPlatform::twipsRect()
+{
+    QFETCH(QList<int>, twips);
+    QFETCH(QRect, pixels);
+    QCOMPARE(Twips::rect(twips[0], twips[1], twips[2], twips[3]), pixels);
+}
+
+void TestPlatform::twipsNeighboursTouch()
+{
+    // Controls that meet in twips must meet on screen, with no gap or overlap,
+    // wherever the shared edge falls between two pixels.
+    for (int left = 0; left < 60; ++left) {
+        for (const int width : { 1, 7, 8, 22, 23, 975, 1095 }) {
+            const QRect first = Twips::rect(left, 0, width, 375);
+            const QRect second = Twips::rect(left + width, 0, 1095, 375);
+            QVERIFY2(first.x() + first.width() == second.x(),
+                qPrintable(QStringLiteral("%1+%2").arg(left).arg(width)));
+        }
+    }
+    QCOMPARE(Twips::toPixels(-7), 0);
+    QCOMPARE(Twips::toPixels(-8), -1);
+    QCOMPARE(Twips::fromPixels(Twips::toPixels(1440)), 1440);
+}
+
+void TestPlatform::fixedClock()
+{
+    FixedClock clock(QDate(2024, 3, 21));
+    const Clock& seam = clock;
+    QCOMPARE(seam.today(), QDate(2024, 3, 21));
+    clock.setToday(QDate(2025, 2, 26));
+    QCOMPARE(seam.today(), QDate(2025, 2, 26));
+    QCOMPARE(SystemClock().today(), QDate::currentDate());
+}
+
+CORVESSA_TEST(TestPlatform)
+#include "tst_platform.moc"
