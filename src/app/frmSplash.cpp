@@ -27,7 +27,7 @@ protected:
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(3.5, 3.5, -3.5, -3.5), 4, 4);
         // The band above the title label.
-        const QRectF band(0, Twips::toPixels(90), width(), Twips::toPixels(420));
+        const QRectF band(0, Twips::toPixels(165), width(), Twips::toPixels(330));
         paintBookEmblem(painter, band);
     }
 };
