@@ -56,11 +56,13 @@ int main(int argc, char** argv)
     }
     const QString book = QString::fromLocal8Bit(argv[1]);
 
-    report("open the book and load the record set", median(7, [&] {
-        RecordCursor cursor;
-        cursor.setDatabaseName(book);
-        cursor.refresh();
-    }),
+    report("open the book and load the record set",
+        median(7,
+            [&] {
+                RecordCursor cursor;
+                cursor.setDatabaseName(book);
+                cursor.refresh();
+            }),
         30);
 
     RecordCursor cursor;
@@ -71,8 +73,10 @@ int main(int argc, char** argv)
     report("find next, no match (full scan)", median(21, [&] { cursor.findNext(nothing); }), 2);
     cursor.moveLast();
     report("find previous, no match (full scan)", median(21, [&] { cursor.findPrevious(nothing); }), 2);
-    report("find first of a common word", median(21, [&] { cursor.findFirst(QStringLiteral("body LIKE '*lord*'")); }), 2);
-    report("find last of a common word", median(21, [&] { cursor.findLast(QStringLiteral("body LIKE '*lord*'")); }), 2);
+    report("find first of a common word",
+        median(21, [&] { cursor.findFirst(QStringLiteral("body LIKE '*lord*'")); }), 2);
+    report("find last of a common word",
+        median(21, [&] { cursor.findLast(QStringLiteral("body LIKE '*lord*'")); }), 2);
 
     {
         AppContext ctx;
@@ -100,7 +104,8 @@ int main(int argc, char** argv)
             { QStringLiteral("--book"), book, QStringLiteral("--quit-after-first-page") });
         // The program prints a line once its first page is painted.
         if (!program.waitForReadyRead(30000)) {
-            std::fprintf(stderr, "the program did not start: %s\n", program.readAllStandardError().constData());
+            std::fprintf(
+                stderr, "the program did not start: %s\n", program.readAllStandardError().constData());
             return 1;
         }
         starts.push_back(double(timer.nsecsElapsed()) / 1e6);

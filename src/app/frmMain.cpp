@@ -42,9 +42,11 @@ QColor fromOleColor(OleColor value)
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
-const QString kNoteLostQuestion
-    = QStringLiteral("Your note could not be saved to the book.\r\n\r\n"
-                     "Quit anyway and lose the note? Choose No to keep Corvessa open with your note.");
+QString noteLostQuestion(const QString& error)
+{
+    return QStringLiteral("Your note could not be saved to the book:\r\n\r\n") + error
+        + QStringLiteral("\r\n\r\nQuit anyway and lose the note? Choose No to keep Corvessa open with your note.");
+}
 
 // The frames' rows as first laid out; the layout moves the frames up and down only.
 constexpr int kFrameTop = 2205;
@@ -286,16 +288,17 @@ void frmMain::applyDisplayToBoxes()
 bool frmMain::shutdown()
 {
     bool noteWritten = false;
+    QString error;
     {
         // This question is the one message about it; the cursor's own report
         // of a failed write would only come first and say the same.
         const QSignalBlocker quiet(&datMain->cursor());
-        noteWritten = datMain->cursor().flushNote();
+        noteWritten = datMain->cursor().flushNote(&error);
     }
     // A reader's note is never dropped without the reader saying so.
     if (!noteWritten
         && (!m_ctx.prompter
-            || m_ctx.prompter->message(kNoteLostQuestion, MsgIcon::Exclamation, MsgButtons::YesNo)
+            || m_ctx.prompter->message(noteLostQuestion(error), MsgIcon::Question, MsgButtons::YesNo)
                 != MsgAnswer::Yes))
         return false;
     if (m_ctx.store && !m_ctx.store->SaveSettings(m_ctx.settings) && m_ctx.prompter)

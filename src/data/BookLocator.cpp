@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
-#include <cerrno>
 #include <QFile>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,7 +40,8 @@ bool FileExists(const QString& path)
 QStringList bookCandidates(const BookLocations& where)
 {
     const auto under = [](const QString& root, const QString& folders) {
-        return QDir::cleanPath(root + QLatin1Char('/') + folders + QStringLiteral("vorlend/") + kBookFileName);
+        return QDir::cleanPath(
+            root + QLatin1Char('/') + folders + QStringLiteral("vorlend/") + kBookFileName);
     };
     return {
         under(where.userRoot, QString()),

@@ -6,7 +6,8 @@
 #include <QFileInfo>
 
 namespace {
-QString textAt(const QByteArray& text, const std::vector<qsizetype>& start, const std::vector<char>& isNull, int row)
+QString textAt(
+    const QByteArray& text, const std::vector<qsizetype>& start, const std::vector<char>& isNull, int row)
 {
     if (isNull[size_t(row)])
         return QString();
@@ -65,8 +66,8 @@ void BookTable::load()
     }
     bodies.reserve(m_ids.size());
     for (size_t row = 0; row < m_ids.size(); ++row)
-        bodies.push_back(QByteArray::fromRawData(m_bodyText.constData() + m_bodyStart[row],
-            m_bodyStart[row + 1] - m_bodyStart[row]));
+        bodies.push_back(QByteArray::fromRawData(
+            m_bodyText.constData() + m_bodyStart[row], m_bodyStart[row + 1] - m_bodyStart[row]));
     m_foldedBodies.build(bodies);
 }
 
@@ -114,9 +115,15 @@ const FoldedColumn& BookTable::folded(BookField field) const
     return m_foldedNotes;
 }
 
-QString BookTable::body(int row) const { return textAt(m_bodyText, m_bodyStart, m_bodyNull, row); }
+QString BookTable::body(int row) const
+{
+    return textAt(m_bodyText, m_bodyStart, m_bodyNull, row);
+}
 
-QString BookTable::roman(int row) const { return textAt(m_romanText, m_romanStart, m_romanNull, row); }
+QString BookTable::roman(int row) const
+{
+    return textAt(m_romanText, m_romanStart, m_romanNull, row);
+}
 
 void BookTable::setNote(int row, const QString& text)
 {

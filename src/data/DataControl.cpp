@@ -1,5 +1,6 @@
 #include "DataControl.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
@@ -32,6 +33,8 @@ DataControl::DataControl(QWidget* parent)
         button->setToolTip(QLatin1String(buttons[i].accessible));
         button->setAutoRaise(false);
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        button->setFixedWidth(16);
+        button->setIconSize(QSize(10, 10));
         connect(button, &QToolButton::clicked, this, [this, i] { step(i); });
         m_buttons[i] = button;
     }
@@ -50,9 +53,33 @@ void DataControl::setCaption(const QString& caption)
 {
     m_caption->setText(caption);
     setAccessibleName(caption);
+    fitCaption();
 }
 
-QString DataControl::caption() const { return m_caption->text(); }
+void DataControl::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitCaption();
+}
+
+// The control keeps its fixed size, so a caption too wide for the desktop's
+// font is set a little smaller rather than cut.
+void DataControl::fitCaption()
+{
+    QFont font = this->font();
+    const int room = m_caption->contentsRect().width() - 4;
+    for (qreal size = font.pointSizeF(); size > 6; size -= 0.5) {
+        font.setPointSizeF(size);
+        if (QFontMetrics(font).horizontalAdvance(m_caption->text()) <= room)
+            break;
+    }
+    m_caption->setFont(font);
+}
+
+QString DataControl::caption() const
+{
+    return m_caption->text();
+}
 
 void DataControl::step(int which)
 {

@@ -19,8 +19,12 @@ public:
     void setCaption(const QString& caption);
     QString caption() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void step(int which);
+    void fitCaption();
 
     RecordCursor m_cursor;
     QLabel* m_caption;

@@ -3,7 +3,10 @@
 #include <sqlite3.h>
 
 namespace {
-QString errorOf(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+QString errorOf(sqlite3* db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
 }
 
 Statement::Statement(sqlite3* db, const char* sql)
@@ -23,9 +26,15 @@ Statement::Statement(Statement&& other) noexcept
     other.m_stmt = nullptr;
 }
 
-Statement::~Statement() { sqlite3_finalize(m_stmt); }
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
 
-void Statement::bind(int index, qint64 value) { sqlite3_bind_int64(m_stmt, index, value); }
+void Statement::bind(int index, qint64 value)
+{
+    sqlite3_bind_int64(m_stmt, index, value);
+}
 
 void Statement::bind(int index, QByteArrayView utf8)
 {
@@ -40,7 +49,10 @@ void Statement::bind(int index, const QString& text)
         bind(index, QByteArrayView(text.toUtf8()));
 }
 
-void Statement::bindNull(int index) { sqlite3_bind_null(m_stmt, index); }
+void Statement::bindNull(int index)
+{
+    sqlite3_bind_null(m_stmt, index);
+}
 
 bool Statement::step()
 {
@@ -60,9 +72,15 @@ void Statement::reset()
     sqlite3_clear_bindings(m_stmt);
 }
 
-int Statement::columnInt(int column) const { return sqlite3_column_int(m_stmt, column); }
+int Statement::columnInt(int column) const
+{
+    return sqlite3_column_int(m_stmt, column);
+}
 
-bool Statement::columnIsNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+bool Statement::columnIsNull(int column) const
+{
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
 
 QByteArrayView Statement::columnText(int column) const
 {
@@ -70,9 +88,15 @@ QByteArrayView Statement::columnText(int column) const
     return QByteArrayView(text, sqlite3_column_bytes(m_stmt, column));
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
 
-QByteArray Statement::columnName(int column) const { return QByteArray(sqlite3_column_name(m_stmt, column)); }
+QByteArray Statement::columnName(int column) const
+{
+    return QByteArray(sqlite3_column_name(m_stmt, column));
+}
 
 Database::Database(const QString& path, Mode mode)
     : m_path(path)
@@ -100,7 +124,10 @@ Database::Database(const QString& path, Mode mode)
     sqlite3_busy_timeout(m_db, 2000);
 }
 
-Database::~Database() { sqlite3_close(m_db); }
+Database::~Database()
+{
+    sqlite3_close(m_db);
+}
 
 void Database::exec(const char* sql)
 {
@@ -112,4 +139,7 @@ void Database::exec(const char* sql)
     }
 }
 
-QString Database::lastError() const { return errorOf(m_db); }
+QString Database::lastError() const
+{
+    return errorOf(m_db);
+}

@@ -33,7 +33,10 @@ void RecordCursor::setDatabaseName(const QString& path)
     m_databaseName = path;
 }
 
-void RecordCursor::setRecordSource(const QString& source) { m_recordSource = source; }
+void RecordCursor::setRecordSource(const QString& source)
+{
+    m_recordSource = source;
+}
 
 bool RecordCursor::sourceIsTable() const
 {
@@ -68,7 +71,10 @@ void RecordCursor::refresh()
     Q_EMIT reposition();
 }
 
-bool RecordCursor::isOpen() const { return m_table != nullptr; }
+bool RecordCursor::isOpen() const
+{
+    return m_table != nullptr;
+}
 
 void RecordCursor::close()
 {
@@ -116,9 +122,15 @@ void RecordCursor::moveTo(int position)
     Q_EMIT reposition();
 }
 
-void RecordCursor::moveFirst() { moveTo(m_rows.empty() ? 0 : 0); }
+void RecordCursor::moveFirst()
+{
+    moveTo(m_rows.empty() ? 0 : 0);
+}
 
-void RecordCursor::moveLast() { moveTo(m_rows.empty() ? 0 : int(m_rows.size()) - 1); }
+void RecordCursor::moveLast()
+{
+    moveTo(m_rows.empty() ? 0 : int(m_rows.size()) - 1);
+}
 
 void RecordCursor::moveNext()
 {
@@ -141,11 +153,20 @@ void RecordCursor::setAbsolutePosition(int position)
     moveTo(std::clamp(position, 0, int(m_rows.size()) - 1));
 }
 
-bool RecordCursor::eof() const { return m_rows.empty() || m_position >= int(m_rows.size()); }
+bool RecordCursor::eof() const
+{
+    return m_rows.empty() || m_position >= int(m_rows.size());
+}
 
-bool RecordCursor::bof() const { return m_rows.empty() || m_position < 0; }
+bool RecordCursor::bof() const
+{
+    return m_rows.empty() || m_position < 0;
+}
 
-CursorBookmark RecordCursor::bookmark() const { return CursorBookmark { m_position, m_generation }; }
+CursorBookmark RecordCursor::bookmark() const
+{
+    return CursorBookmark { m_position, m_generation };
+}
 
 void RecordCursor::setBookmark(const CursorBookmark& mark)
 {
@@ -154,7 +175,10 @@ void RecordCursor::setBookmark(const CursorBookmark& mark)
     moveTo(mark.position);
 }
 
-int RecordCursor::recordCount() const { return int(m_rows.size()); }
+int RecordCursor::recordCount() const
+{
+    return int(m_rows.size());
+}
 
 void RecordCursor::find(const QString& criteriaText, int from, int step)
 {
@@ -182,9 +206,15 @@ void RecordCursor::find(const QString& criteriaText, int from, int step)
     Q_EMIT reposition();
 }
 
-void RecordCursor::findFirst(const QString& criteria) { find(criteria, 0, 1); }
+void RecordCursor::findFirst(const QString& criteria)
+{
+    find(criteria, 0, 1);
+}
 
-void RecordCursor::findLast(const QString& criteria) { find(criteria, int(m_rows.size()) - 1, -1); }
+void RecordCursor::findLast(const QString& criteria)
+{
+    find(criteria, int(m_rows.size()) - 1, -1);
+}
 
 void RecordCursor::findNext(const QString& criteria)
 {
@@ -218,15 +248,30 @@ QVariant RecordCursor::field(QStringView name) const
     return QVariant();
 }
 
-int RecordCursor::id() const { return hasCurrent() ? m_table->id(rowAt(m_position)) : 0; }
+int RecordCursor::id() const
+{
+    return hasCurrent() ? m_table->id(rowAt(m_position)) : 0;
+}
 
-int RecordCursor::page() const { return hasCurrent() ? m_table->page(rowAt(m_position)) : 0; }
+int RecordCursor::page() const
+{
+    return hasCurrent() ? m_table->page(rowAt(m_position)) : 0;
+}
 
-QString RecordCursor::body() const { return hasCurrent() ? m_table->body(rowAt(m_position)) : QString(); }
+QString RecordCursor::body() const
+{
+    return hasCurrent() ? m_table->body(rowAt(m_position)) : QString();
+}
 
-QString RecordCursor::note() const { return hasCurrent() ? m_table->note(rowAt(m_position)) : QString(); }
+QString RecordCursor::note() const
+{
+    return hasCurrent() ? m_table->note(rowAt(m_position)) : QString();
+}
 
-QString RecordCursor::roman() const { return hasCurrent() ? m_table->roman(rowAt(m_position)) : QString(); }
+QString RecordCursor::roman() const
+{
+    return hasCurrent() ? m_table->roman(rowAt(m_position)) : QString();
+}
 
 void RecordCursor::editNote(const QString& text)
 {
@@ -240,12 +285,14 @@ void RecordCursor::editNote(const QString& text)
     m_table->setNote(row, text);
 }
 
-bool RecordCursor::hasPendingNote() const { return m_table && m_table->hasPending(); }
+bool RecordCursor::hasPendingNote() const
+{
+    return m_table && m_table->hasPending();
+}
 
-bool RecordCursor::flushNote()
+bool RecordCursor::flushNote(QString* error)
 {
     if (!m_table || !m_table->hasPending())
         return true;
-    QString error;
-    return m_table->flushPending(&error);
+    return m_table->flushPending(error);
 }

@@ -78,7 +78,7 @@ public:
     // closes. A failed write emits noteWriteFailed and stays pending.
     void editNote(const QString& text);
     bool hasPendingNote() const;
-    bool flushNote(); // true when nothing is left pending
+    bool flushNote(QString* error = nullptr); // true when nothing is left pending
 
     const BookTable* table() const { return m_table.get(); }
 

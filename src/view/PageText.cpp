@@ -8,8 +8,9 @@ QString PageText::limit(const QString& built)
         return built;
     return built.left(kMaxLength) + QStringLiteral("\r\n\r\n") + QStringLiteral("-----------------")
         + QStringLiteral("\r\n")
-        + QStringLiteral("WARNING: You requested more than 32,000 characters, which is more than can be displayed. "
-                         "This output has been truncated to 31500 characters.");
+        + QStringLiteral(
+            "WARNING: You requested more than 32,000 characters, which is more than can be displayed. "
+            "This output has been truncated to 31500 characters.");
 }
 
 QString PageText::caption(const QString& roman, int fromPage, const QString& toPage, bool queryActive)

@@ -63,7 +63,8 @@ void PageView::onReposition()
             flags.gRepositioned = false;
             return;
         }
-        m_ctx.prompter->message(QStringLiteral("No more text found with your attributes."), MsgIcon::Information);
+        m_ctx.prompter->message(
+            QStringLiteral("No more text found with your attributes."), MsgIcon::Information);
     }
     if (cursor.eof() && cursor.bof()) {
         // A book without a single section would come straight back here.

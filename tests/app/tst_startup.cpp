@@ -222,7 +222,9 @@ private Q_SLOTS:
         QVERIFY(!h.window->close());
         QCOMPARE(h.prompter.messages.size(), 1);
         QCOMPARE(h.prompter.last().buttons, MsgButtons::YesNo);
-        QCOMPARE(h.prompter.last().icon, MsgIcon::Exclamation);
+        QCOMPARE(h.prompter.last().icon, MsgIcon::Question);
+        // The question names what went wrong.
+        QVERIFY(!h.prompter.last().text.contains(QStringLiteral(":\r\n\r\n\r\n\r\nQuit")));
         QVERIFY(h.window->isVisible());
         QVERIFY(!QFile::exists(ini));
         QVERIFY(cursor.hasPendingNote());

@@ -29,9 +29,11 @@ BookFixture::BookFixture(const std::vector<FixtureSection>& sections)
     : m_path(m_dir.filePath(QStringLiteral("vorlend.mdb")))
 {
     Database db(m_path, Database::Mode::Create);
-    db.exec("CREATE TABLE tblMain (ID INTEGER PRIMARY KEY, page INTEGER NOT NULL, body TEXT, note TEXT, roman TEXT)");
+    db.exec("CREATE TABLE tblMain (ID INTEGER PRIMARY KEY, page INTEGER NOT NULL, body TEXT, note TEXT, "
+            "roman TEXT)");
     db.exec("BEGIN");
-    Statement insert = db.prepare("INSERT INTO tblMain (ID, page, body, note, roman) VALUES (?1, ?2, ?3, ?4, ?5)");
+    Statement insert
+        = db.prepare("INSERT INTO tblMain (ID, page, body, note, roman) VALUES (?1, ?2, ?3, ?4, ?5)");
     int id = 0;
     for (const FixtureSection& section : sections) {
         insert.reset();
@@ -70,8 +72,8 @@ std::vector<FixtureSection> BookFixture::numbered(int count)
 {
     std::vector<FixtureSection> sections;
     for (int i = 1; i <= count; ++i)
-        sections.push_back({ (i + 1) / 2, QStringLiteral("Section %1 text.").arg(i), QString::number((i + 4) / 5),
-            QString() });
+        sections.push_back({ (i + 1) / 2, QStringLiteral("Section %1 text.").arg(i),
+            QString::number((i + 4) / 5), QString() });
     return sections;
 }
 

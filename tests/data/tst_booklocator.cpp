@@ -32,7 +32,8 @@ private Q_SLOTS:
         m_previous = QDir::currentPath();
         const QString cwd = m_dir.filePath(QStringLiteral("cwd"));
         QVERIFY(QDir().mkpath(cwd) && QDir::setCurrent(cwd));
-        m_where = BookLocations { m_dir.filePath(QStringLiteral("user")), m_dir.filePath(QStringLiteral("system")) };
+        m_where = BookLocations { m_dir.filePath(QStringLiteral("user")),
+            m_dir.filePath(QStringLiteral("system")) };
     }
     void cleanup() { QDir::setCurrent(m_previous); }
 
@@ -94,8 +95,9 @@ private Q_SLOTS:
     void nothingAnywhere()
     {
         QCOMPARE(findBook(m_where), QString());
-        QCOMPARE(bookNotFoundMessage(), QStringLiteral("Unable to find: vorlend.mdb\r\n\r\n"
-                                                       "Please make sure it is in the same directory as this program."));
+        QCOMPARE(bookNotFoundMessage(),
+            QStringLiteral("Unable to find: vorlend.mdb\r\n\r\n"
+                           "Please make sure it is in the same directory as this program."));
         QVERIFY(!QDir(m_where.userRoot).exists()); // the search creates nothing
     }
 

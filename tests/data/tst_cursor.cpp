@@ -1,8 +1,8 @@
 #include "BookError.h"
 #include "BookFixture.h"
 #include "BookTable.h"
-#include "Database.h"
 #include "CriteriaError.h"
+#include "Database.h"
 #include "RecordCursor.h"
 #include "TestMain.h"
 
@@ -28,7 +28,8 @@ std::vector<FixtureSection> smallBook()
     return sections;
 }
 
-std::unique_ptr<RecordCursor> openCursor(const BookFixture& book, const QString& source = QStringLiteral("tblMain"))
+std::unique_ptr<RecordCursor> openCursor(
+    const BookFixture& book, const QString& source = QStringLiteral("tblMain"))
 {
     auto cursor = std::make_unique<RecordCursor>();
     cursor->setDatabaseName(book.path());
@@ -92,22 +93,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("criteria");
         QTest::addColumn<int>("expectedId"); // 0: no match, the cursor stays
-        QTest::newRow("first by page") << 9 << "first" << "page =3" << 5;
-        QTest::newRow("first by page with blank") << 9 << "first" << "page = 6" << 11;
-        QTest::newRow("page beyond the book") << 9 << "first" << "page =40" << 0;
-        QTest::newRow("by ID") << 1 << "first" << "ID = 8" << 8;
-        QTest::newRow("by label") << 1 << "first" << "ROMAN = '3'" << 11;
-        QTest::newRow("label nobody has") << 4 << "first" << "ROMAN = '12'" << 0;
-        QTest::newRow("body any case, next") << 1 << "next" << "body LIKE '*unity*'" << 3;
-        QTest::newRow("next skips current") << 3 << "next" << "body LIKE '*unity*'" << 9;
-        QTest::newRow("next past the last hit") << 9 << "next" << "body LIKE '*unity*'" << 0;
-        QTest::newRow("previous") << 12 << "previous" << "body LIKE '*UNITY*'" << 9;
-        QTest::newRow("previous skips current") << 9 << "previous" << "body LIKE '*unity*'" << 3;
-        QTest::newRow("previous before the first hit") << 3 << "previous" << "body LIKE '*unity*'" << 0;
-        QTest::newRow("last") << 1 << "last" << "body LIKE '*unity*'" << 9;
-        QTest::newRow("doubled quote") << 1 << "first" << "body LIKE '*it''s*'" << 9;
-        QTest::newRow("note") << 1 << "next" << "note LIKE '*note*'" << 4;
-        QTest::newRow("note, previous") << 12 << "previous" << "note LIKE '*note*'" << 11;
+        QTest::newRow("first by page") << 9 << "first"
+                                       << "page =3" << 5;
+        QTest::newRow("first by page with blank") << 9 << "first"
+                                                  << "page = 6" << 11;
+        QTest::newRow("page beyond the book") << 9 << "first"
+                                              << "page =40" << 0;
+        QTest::newRow("by ID") << 1 << "first"
+                               << "ID = 8" << 8;
+        QTest::newRow("by label") << 1 << "first"
+                                  << "ROMAN = '3'" << 11;
+        QTest::newRow("label nobody has") << 4 << "first"
+                                          << "ROMAN = '12'" << 0;
+        QTest::newRow("body any case, next") << 1 << "next"
+                                             << "body LIKE '*unity*'" << 3;
+        QTest::newRow("next skips current") << 3 << "next"
+                                            << "body LIKE '*unity*'" << 9;
+        QTest::newRow("next past the last hit") << 9 << "next"
+                                                << "body LIKE '*unity*'" << 0;
+        QTest::newRow("previous") << 12 << "previous"
+                                  << "body LIKE '*UNITY*'" << 9;
+        QTest::newRow("previous skips current") << 9 << "previous"
+                                                << "body LIKE '*unity*'" << 3;
+        QTest::newRow("previous before the first hit") << 3 << "previous"
+                                                       << "body LIKE '*unity*'" << 0;
+        QTest::newRow("last") << 1 << "last"
+                              << "body LIKE '*unity*'" << 9;
+        QTest::newRow("doubled quote") << 1 << "first"
+                                       << "body LIKE '*it''s*'" << 9;
+        QTest::newRow("note") << 1 << "next"
+                              << "note LIKE '*note*'" << 4;
+        QTest::newRow("note, previous") << 12 << "previous"
+                                        << "note LIKE '*note*'" << 11;
     }
 
     void finds()
@@ -161,8 +178,8 @@ private Q_SLOTS:
     void querySource()
     {
         BookFixture book(smallBook());
-        const QString statement
-            = QStringLiteral("SELECT * FROM tblMain WHERE body LIKE \"*unity*\" OR body LIKE \"*Section 1*\"");
+        const QString statement = QStringLiteral(
+            "SELECT * FROM tblMain WHERE body LIKE \"*unity*\" OR body LIKE \"*Section 1*\"");
         auto cursor = openCursor(book, statement);
         QCOMPARE(cursor->recordSource(), statement);
         QVERIFY(!cursor->sourceIsTable());
@@ -270,7 +287,8 @@ private Q_SLOTS:
         QTest::newRow("plain text") << QByteArray("just some text, not a database\n") << QByteArray();
         QTest::newRow("empty file") << QByteArray() << QByteArray();
         QTest::newRow("no tblMain") << QByteArray() << QByteArray("CREATE TABLE other (x)");
-        QTest::newRow("columns missing") << QByteArray() << QByteArray("CREATE TABLE tblMain (ID INTEGER, page INTEGER)");
+        QTest::newRow("columns missing")
+            << QByteArray() << QByteArray("CREATE TABLE tblMain (ID INTEGER, page INTEGER)");
     }
 
     void notABook()
@@ -299,7 +317,8 @@ private Q_SLOTS:
             cursor.refresh();
             QFAIL("a file that is not a book was opened");
         } catch (const BookError& error) {
-            QVERIFY2(error.message().contains(QFileInfo(path).absoluteFilePath()), qPrintable(error.message()));
+            QVERIFY2(
+                error.message().contains(QFileInfo(path).absoluteFilePath()), qPrintable(error.message()));
         }
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));

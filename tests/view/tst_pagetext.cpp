@@ -15,7 +15,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caption");
         QTest::newRow("one page") << "12" << 40 << "40" << false << "Corvessa - Section: 12  p.40";
         QTest::newRow("a range") << "12" << 40 << "41" << false << "Corvessa - Section: 12  pp.40-41";
-        QTest::newRow("a query keeps one page") << "12" << 40 << "44" << true << "Corvessa - Section: 12  p.40";
+        QTest::newRow("a query keeps one page")
+            << "12" << 40 << "44" << true << "Corvessa - Section: 12  p.40";
         QTest::newRow("no label") << QString() << 3 << "5" << false << "Corvessa  pp.3-5";
         QTest::newRow("empty label") << "" << 7 << "7" << false << "Corvessa  p.7";
     }
@@ -37,8 +38,9 @@ private Q_SLOTS:
         const QString over = exact + QLatin1Char('b');
         const QString cut = PageText::limit(over);
         QVERIFY(cut.startsWith(exact + QStringLiteral("\r\n\r\n-----------------\r\nWARNING: ")));
-        QVERIFY(cut.endsWith(QStringLiteral("WARNING: You requested more than 32,000 characters, which is more than "
-                                            "can be displayed. This output has been truncated to 31500 characters.")));
+        QVERIFY(cut.endsWith(
+            QStringLiteral("WARNING: You requested more than 32,000 characters, which is more than "
+                           "can be displayed. This output has been truncated to 31500 characters.")));
     }
 
     void highlight_data()
@@ -46,12 +48,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("find");
         QTest::addColumn<int>("start");
-        QTest::newRow("further on, any case") << "The way of the LORD" << "lord" << 15;
-        QTest::newRow("one character is not highlighted") << "The way" << "w" << -1;
-        QTest::newRow("at the first character only") << "Lord of lords" << "lord" << -1;
-        QTest::newRow("not there") << "The way" << "truth" << -1;
-        QTest::newRow("empty find box") << "The way" << "" << -1;
-        QTest::newRow("non-ASCII case") << "Dans la F\u00caTE" << "f\u00eate" << 8;
+        QTest::newRow("further on, any case") << "The way of the LORD"
+                                              << "lord" << 15;
+        QTest::newRow("one character is not highlighted") << "The way"
+                                                          << "w" << -1;
+        QTest::newRow("at the first character only") << "Lord of lords"
+                                                     << "lord" << -1;
+        QTest::newRow("not there") << "The way"
+                                   << "truth" << -1;
+        QTest::newRow("empty find box") << "The way"
+                                        << "" << -1;
+        QTest::newRow("non-ASCII case") << "Dans la F\u00caTE"
+                                        << "f\u00eate" << 8;
     }
     void highlight()
     {

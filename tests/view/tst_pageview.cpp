@@ -23,8 +23,8 @@ struct Harness {
         txtNote = new QPlainTextEdit(&window);
         txtFind = new QLineEdit(&window);
         cursor.setDatabaseName(book.path());
-        view = std::make_unique<PageView>(ctx,
-            PageWidgets { &window, txtMain, txtNote, txtFind, &cursor, [this] { ++fontsApplied; } });
+        view = std::make_unique<PageView>(
+            ctx, PageWidgets { &window, txtMain, txtNote, txtFind, &cursor, [this] { ++fontsApplied; } });
     }
 
     BookFixture book;
@@ -56,7 +56,8 @@ private Q_SLOTS:
         Harness h(labelledBook());
         QVERIFY(h.view->open());
         QCOMPARE(h.view->pageText(),
-            QStringLiteral("Section 1 text.\r\n\r\nSection 2 text.\r\n\r\nSection 3 text.\r\n\r\nSection 4 text.\r\n\r\n"));
+            QStringLiteral("Section 1 text.\r\n\r\nSection 2 text.\r\n\r\nSection 3 text.\r\n\r\nSection 4 "
+                           "text.\r\n\r\n"));
         QCOMPARE(h.txtMain->toPlainText(),
             QStringLiteral("Section 1 text.\n\nSection 2 text.\n\nSection 3 text.\n\nSection 4 text.\n\n"));
         // The caption's last page is that of the section after the page.
