@@ -340,7 +340,7 @@ void TestPlatform::colorConversion()
     QCOMPARE(colorFromBgr(bgr), color);
     QCOMPARE(bgrFromColor(color), bgr);
     // A system-colour flag in the top byte does not reach the colour; a colour
-    // given in another spec converts by its RGB value.
+    // given in another colour model converts by its RGB value.
     QCOMPARE(colorFromBgr(bgr | 0x80000000u), color);
     QCOMPARE(bgrFromColor(color.toHsv()), bgr);
 }
