@@ -1,8 +1,8 @@
 #pragma once
 // The criteria dialect of the record cursor: comparisons of the book's fields
 // with '=' (and <>, <, <=, >, >=), LIKE with the classic desktop-database
-// wildcards, AND, OR, NOT and parentheses. Parsed and evaluated by our own
-// code: nothing of a criteria ever reaches SQLite.
+// wildcards, IS [NOT] NULL, AND, OR, NOT and parentheses. Parsed and evaluated
+// by our own code: nothing of a criteria ever reaches SQLite.
 
 #include "CriteriaTable.h"
 

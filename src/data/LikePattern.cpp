@@ -1,1 +1,315 @@
 #include "LikePattern.h"
+
+#include "CaseFold.h"
+#include "CriteriaError.h"
+
+#include <QChar>
+
+namespace {
+
+constexpr char32_t replacement = QChar::ReplacementCharacter;
+// An unpaired surrogate reads as '?', which is what QString::toUtf8 makes of
+// it, so that text matched as UTF-16 and as folded UTF-8 agree.
+constexpr char32_t unpaired = U'?';
+
+// Reads the pattern as written, one code point at a time; an unpaired
+// surrogate comes out as itself, never as a wildcard.
+struct PatternReader {
+    const char16_t* p;
+    const char16_t* end;
+    bool atEnd() const { return p == end; }
+    char32_t peek() const
+    {
+        PatternReader copy = *this;
+        return copy.read();
+    }
+    char32_t read()
+    {
+        const char16_t u = *p++;
+        if (!QChar::isSurrogate(u))
+            return u;
+        if (QChar::isHighSurrogate(u) && p != end && QChar::isLowSurrogate(*p))
+            return QChar::surrogateToUcs4(u, *p++);
+        return u;
+    }
+};
+
+// A character of the pattern as the text readers below will see it.
+char32_t asRead(char32_t c)
+{
+    return QChar::isSurrogate(c) ? unpaired : c;
+}
+
+// Reads text as folded code points, folding on the way.
+struct Utf16Reader {
+    const char16_t* p;
+    const char16_t* end;
+    bool atEnd() const { return p == end; }
+    char32_t read()
+    {
+        const char16_t u = *p++;
+        if (u < 0x80)
+            return (char16_t(u - u'A') < 26u) ? char32_t(u + 32) : char32_t(u);
+        if (QChar::isSurrogate(u)) {
+            if (QChar::isHighSurrogate(u) && p != end && QChar::isLowSurrogate(*p))
+                return CaseFold::foldCodePoint(QChar::surrogateToUcs4(u, *p++));
+            return unpaired;
+        }
+        return CaseFold::foldCodePoint(u);
+    }
+};
+
+// Reads UTF-8 that is already folded.
+struct Utf8Reader {
+    const unsigned char* p;
+    const unsigned char* end;
+    bool atEnd() const { return p == end; }
+    char32_t read()
+    {
+        const unsigned char b0 = *p++;
+        if (b0 < 0x80)
+            return b0;
+        int extra;
+        char32_t c;
+        unsigned char minSecond = 0x80, maxSecond = 0xBF;
+        if (b0 >= 0xC2 && b0 <= 0xDF) {
+            extra = 1;
+            c = b0 & 0x1F;
+        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+            extra = 2;
+            c = b0 & 0x0F;
+            if (b0 == 0xE0)
+                minSecond = 0xA0;
+            else if (b0 == 0xED)
+                maxSecond = 0x9F;
+        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+            extra = 3;
+            c = b0 & 0x07;
+            if (b0 == 0xF0)
+                minSecond = 0x90;
+            else if (b0 == 0xF4)
+                maxSecond = 0x8F;
+        } else {
+            return replacement;
+        }
+        if (end - p < extra || p[0] < minSecond || p[0] > maxSecond)
+            return replacement;
+        for (int i = 0; i < extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return replacement;
+            c = (c << 6) | (p[i] & 0x3F);
+        }
+        p += extra;
+        return c;
+    }
+};
+
+QString charText(char32_t c)
+{
+    return QStringView(QChar::fromUcs4(c)).toString();
+}
+
+} // namespace
+
+LikePattern::LikePattern(const QString& pattern)
+    : m_pattern(pattern)
+{
+    const auto* begin = reinterpret_cast<const char16_t*>(pattern.constData());
+    PatternReader reader { begin, begin + pattern.size() };
+    while (!reader.atEnd()) {
+        const char32_t c = reader.read();
+        switch (c) {
+        case U'*':
+            if (m_tokens.empty() || m_tokens.back().kind != Kind::Star)
+                m_tokens.push_back({ Kind::Star, 0, -1 });
+            break;
+        case U'?':
+            m_tokens.push_back({ Kind::AnyChar, 0, -1 });
+            break;
+        case U'#':
+            m_tokens.push_back({ Kind::Digit, 0, -1 });
+            break;
+        case U'[': {
+            CharSet set;
+            if (!reader.atEnd() && reader.peek() == U'!') {
+                reader.read();
+                set.negated = true;
+            }
+            bool closed = false;
+            while (!reader.atEnd()) {
+                const char32_t low = asRead(reader.read());
+                if (low == U']') {
+                    closed = true;
+                    break;
+                }
+                char32_t high = low;
+                // A '-' between two characters makes a range; first or last it
+                // stands for itself.
+                PatternReader ahead = reader;
+                if (!ahead.atEnd() && ahead.read() == U'-' && !ahead.atEnd() && ahead.peek() != U']') {
+                    high = asRead(ahead.read());
+                    reader = ahead;
+                    if (high < low) {
+                        throw CriteriaError(QStringLiteral("The range \"%1-%2\" in the search pattern runs "
+                                                           "backwards; write the lower character first.")
+                                                .arg(charText(low), charText(high)));
+                    }
+                }
+                set.ranges.push_back(
+                    { low, high, CaseFold::foldCodePoint(low), CaseFold::foldCodePoint(high) });
+            }
+            if (!closed) {
+                const QString shown = pattern.size() > 60 ? pattern.left(60) + QStringLiteral("…") : pattern;
+                throw CriteriaError(QStringLiteral("The search pattern \"%1\" has an opening bracket \"[\" "
+                                                   "without a closing bracket \"]\".")
+                                        .arg(shown));
+            }
+            if (set.ranges.empty()) {
+                // "[]" matches nothing at all (it takes no character); "[!]"
+                // is any one character.
+                if (set.negated)
+                    m_tokens.push_back({ Kind::AnyChar, 0, -1 });
+            } else if (!set.negated && set.ranges.size() == 1 && set.ranges[0].low == set.ranges[0].high) {
+                // "[*]", "[?]", "[#]", "[[]": one character taken literally.
+                m_tokens.push_back({ Kind::Literal, set.ranges[0].foldedLow, -1 });
+            } else {
+                for (char32_t f = 0; f < 128; ++f) {
+                    if (setContainsSlow(set, f))
+                        set.ascii[f >> 6] |= quint64(1) << (f & 63);
+                }
+                m_sets.push_back(std::move(set));
+                m_tokens.push_back({ Kind::Set, 0, int(m_sets.size() - 1) });
+            }
+            break;
+        }
+        default:
+            m_tokens.push_back({ Kind::Literal, CaseFold::foldCodePoint(asRead(c)), -1 });
+            break;
+        }
+    }
+
+    // The plain runs, for the substring searches.
+    QString run;
+    QString longest;
+    for (const Token& token : m_tokens) {
+        if (token.kind == Kind::Literal) {
+            run += QStringView(QChar::fromUcs4(token.ch));
+        } else {
+            if (run.size() > longest.size())
+                longest = run;
+            run.clear();
+        }
+    }
+    if (run.size() > longest.size())
+        longest = run;
+    m_longestPlainRun = longest.toUtf8();
+
+    if (!m_tokens.empty() && m_tokens.front().kind == Kind::Star && m_tokens.back().kind == Kind::Star) {
+        bool plain = true;
+        for (size_t i = 1; i + 1 < m_tokens.size(); ++i)
+            plain = plain && m_tokens[i].kind == Kind::Literal;
+        if (plain)
+            m_plainInfix = m_tokens.size() == 1 ? QByteArray("") : m_longestPlainRun;
+    }
+}
+
+std::optional<QByteArray> LikePattern::plainInfix() const
+{
+    return m_plainInfix;
+}
+
+bool LikePattern::matchesEmpty() const
+{
+    return m_tokens.empty() || (m_tokens.size() == 1 && m_tokens[0].kind == Kind::Star);
+}
+
+bool LikePattern::setContains(const CharSet& set, char32_t folded)
+{
+    if (folded < 128)
+        return (set.ascii[folded >> 6] >> (folded & 63)) & 1;
+    return setContainsSlow(set, folded);
+}
+
+bool LikePattern::setContainsSlow(const CharSet& set, char32_t folded)
+{
+    // The text character is known only folded: it is in the set when it, its
+    // capital, or its folding falls in a range (so [A-Z] and [a-z] both take
+    // every letter of either case).
+    const char32_t upper = QChar::toUpper(folded);
+    bool found = false;
+    for (const Range& range : set.ranges) {
+        if ((folded >= range.low && folded <= range.high)
+            || (folded >= range.foldedLow && folded <= range.foldedHigh)
+            || (upper >= range.low && upper <= range.high)) {
+            found = true;
+            break;
+        }
+    }
+    return found != set.negated;
+}
+
+bool LikePattern::tokenMatches(const Token& token, char32_t folded) const
+{
+    switch (token.kind) {
+    case Kind::Literal:
+        return folded == token.ch;
+    case Kind::AnyChar:
+        return true;
+    case Kind::Digit:
+        return folded >= U'0' && folded <= U'9';
+    case Kind::Set:
+        return setContains(m_sets[size_t(token.set)], folded);
+    case Kind::Star:
+        break;
+    }
+    return false;
+}
+
+// Stars are collapsed, and every other token takes exactly one character, so
+// the last star is the only point to back up to: O(text × pattern) at worst.
+template <class Reader> bool LikePattern::matchText(Reader text) const
+{
+    const size_t count = m_tokens.size();
+    size_t p = 0;
+    bool haveStar = false;
+    size_t afterStar = 0;
+    Reader starText = text;
+    for (;;) {
+        if (p < count && m_tokens[p].kind == Kind::Star) {
+            haveStar = true;
+            afterStar = ++p;
+            if (afterStar == count)
+                return true; // a final star takes the rest
+            starText = text;
+            continue;
+        }
+        if (text.atEnd())
+            break;
+        if (p < count) {
+            Reader next = text;
+            if (tokenMatches(m_tokens[p], next.read())) {
+                text = next;
+                ++p;
+                continue;
+            }
+        }
+        if (!haveStar)
+            return false;
+        starText.read();
+        text = starText;
+        p = afterStar;
+    }
+    return p == count;
+}
+
+bool LikePattern::matches(QStringView text) const
+{
+    const char16_t* begin = text.utf16();
+    return matchText(Utf16Reader { begin, begin + text.size() });
+}
+
+bool LikePattern::matchesFolded(QByteArrayView foldedUtf8) const
+{
+    const auto* begin = reinterpret_cast<const unsigned char*>(foldedUtf8.data());
+    return matchText(Utf8Reader { begin, begin + foldedUtf8.size() });
+}

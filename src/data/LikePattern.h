@@ -1,16 +1,59 @@
 #pragma once
 // A LIKE pattern: '*' any run, '?' one character, '#' one digit, '[abc]',
-// '[a-z]', '[!abc]'; letters compare without regard to case.
+// '[a-z]', '[!abc]'; letters compare without regard to case. The whole text
+// must match, as with LIKE.
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
+#include <vector>
 
 class LikePattern {
 public:
-    // Throws CriteriaError for a malformed pattern (an unclosed bracket).
+    // Throws CriteriaError for a malformed pattern (an unclosed bracket, a
+    // range that runs backwards).
     explicit LikePattern(const QString& pattern);
     bool matches(QStringView text) const;
     // When the pattern is '*' + plain characters + '*' (the usual find), the
     // folded UTF-8 of the plain part, so the caller can use a substring search.
     std::optional<QByteArray> plainInfix() const;
+
+    // The same match over text that is already case-folded UTF-8 (a row of a
+    // FoldedColumn); agrees with matches() on the unfolded text.
+    bool matchesFolded(QByteArrayView foldedUtf8) const;
+    // The folded UTF-8 of the longest run of plain characters in the pattern:
+    // every text that matches contains it, so a substring search can pick the
+    // candidates. Empty when the pattern has no plain character.
+    QByteArray longestPlainRun() const { return m_longestPlainRun; }
+    // True when the empty text matches (the pattern is only stars, or empty).
+    bool matchesEmpty() const;
+    QString pattern() const { return m_pattern; }
+
+private:
+    enum class Kind : unsigned char { Literal, AnyChar, Digit, Set, Star };
+    struct Token {
+        Kind kind;
+        char32_t ch; // Literal: the folded character
+        int set; // Set: index into m_sets
+    };
+    struct Range {
+        char32_t low, high; // as written
+        char32_t foldedLow, foldedHigh;
+    };
+    struct CharSet {
+        std::vector<Range> ranges;
+        bool negated = false;
+        quint64 ascii[2] = { 0, 0 }; // the answer for each folded ASCII character
+    };
+
+    template <class Reader> bool matchText(Reader text) const;
+    bool tokenMatches(const Token& token, char32_t folded) const;
+    static bool setContains(const CharSet& set, char32_t folded);
+    static bool setContainsSlow(const CharSet& set, char32_t folded);
+
+    QString m_pattern;
+    std::vector<Token> m_tokens;
+    std::vector<CharSet> m_sets;
+    std::optional<QByteArray> m_plainInfix;
+    QByteArray m_longestPlainRun;
 };

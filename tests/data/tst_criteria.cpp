@@ -1,1 +1,722 @@
+#include "CaseFold.h"
+#include "Criteria.h"
+#include "CriteriaError.h"
+#include "FoldedColumn.h"
+#include "LikePattern.h"
 #include "TestMain.h"
+
+#include <QTest>
+
+namespace {
+
+struct Section {
+    int id;
+    int page;
+    QString body; // a null QString is a Null value
+    QString note;
+    QString roman;
+};
+
+// The book table in memory. Without its folded columns, evaluation takes the
+// row-by-row path, which is what the folded searches must agree with.
+class MemoryTable : public CriteriaTable {
+public:
+    explicit MemoryTable(std::vector<Section> sections, bool withFolded = true)
+        : m_sections(std::move(sections))
+        , m_withFolded(withFolded)
+    {
+        std::vector<QByteArray> bodies, notes;
+        for (const Section& s : m_sections) {
+            bodies.push_back(s.body.toUtf8());
+            notes.push_back(s.note.toUtf8());
+        }
+        m_body.build(bodies);
+        m_note.build(notes);
+    }
+
+    int rowCount() const override { return int(m_sections.size()); }
+    int intValue(BookField field, int row) const override
+    {
+        const Section& s = m_sections[size_t(row)];
+        return field == BookField::ID ? s.id : s.page;
+    }
+    QString textValue(BookField field, int row) const override
+    {
+        const Section& s = m_sections[size_t(row)];
+        switch (field) {
+        case BookField::Body:
+            return s.body;
+        case BookField::Note:
+            return s.note;
+        case BookField::Roman:
+            return s.roman;
+        default:
+            return QString();
+        }
+    }
+    const FoldedColumn& folded(BookField field) const override
+    {
+        if (!m_withFolded)
+            return m_none;
+        return field == BookField::Note ? m_note : m_body;
+    }
+
+    void setNote(int row, const QString& note)
+    {
+        m_sections[size_t(row)].note = note;
+        m_note.setRow(row, note.toUtf8());
+    }
+
+private:
+    std::vector<Section> m_sections;
+    bool m_withFolded;
+    FoldedColumn m_body, m_note, m_none;
+};
+
+std::vector<Section> fixture()
+{
+    return {
+        { 1, 1, QString("In the beginning God created the heaven"), QString(), QString("I") },
+        { 2, 1, QString("And the LORD said, it's good"), QString("it's mine"), QString("i") },
+        { 3, 2, QString("Say \"hi\" to Ægir"), QString(""), QString("II") },
+        { 4, 40, QString("THE LORD is my shepherd"), QString("Psalm 23"), QString() },
+        { 5, 41, QString("Straße und ÉCOLE"), QString(), QString("III") },
+        { 6, 305, QString(), QString(" "), QString("7") },
+    };
+}
+
+// The IDs of the matching rows, found three ways that must agree: the whole
+// column at once with the folded searches, the whole column row by row, and
+// matchesRow one row at a time.
+QList<int> matchingIds(const Criteria& criteria, const std::vector<Section>& sections)
+{
+    const MemoryTable fast(sections, true);
+    const MemoryTable plain(sections, false);
+    std::vector<char> fastMarks, plainMarks;
+    criteria.evaluate(fast, fastMarks);
+    criteria.evaluate(plain, plainMarks);
+    [&] {
+        QCOMPARE(fastMarks.size(), sections.size());
+        QCOMPARE(plainMarks.size(), sections.size());
+    }();
+    QList<int> ids;
+    for (size_t r = 0; r < sections.size() && r < fastMarks.size(); ++r) {
+        const bool byRow = criteria.matchesRow(fast, int(r));
+        [&] {
+            QVERIFY2(fastMarks[r] == plainMarks[r],
+                qPrintable(
+                    QStringLiteral("folded and row-by-row evaluation differ on ID %1").arg(sections[r].id)));
+            QVERIFY2(bool(fastMarks[r]) == byRow,
+                qPrintable(QStringLiteral("evaluate and matchesRow differ on ID %1").arg(sections[r].id)));
+        }();
+        if (fastMarks[r])
+            ids << sections[r].id;
+    }
+    return ids;
+}
+
+QString errorOf(const std::function<void()>& run)
+{
+    try {
+        run();
+    } catch (const CriteriaError& error) {
+        return error.message();
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestCriteria : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void likeMatches_data();
+    void likeMatches();
+    void likeRejects_data();
+    void likeRejects();
+    void plainInfix_data();
+    void plainInfix();
+    void criteriaSelects_data();
+    void criteriaSelects();
+    void andBindsTighterThanOr_data();
+    void andBindsTighterThanOr();
+    void criteriaRejects_data();
+    void criteriaRejects();
+    void recordSource_data();
+    void recordSource();
+    void recordSourceRejects_data();
+    void recordSourceRejects();
+    void foldedSearchAgreesWithMatcher_data();
+    void foldedSearchAgreesWithMatcher();
+    void foldedHitsStayInTheirRow();
+    void setRowKeepsColumnCorrect();
+    void caseFoldingAgrees_data();
+    void caseFoldingAgrees();
+};
+
+void TestCriteria::likeMatches_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("matches");
+
+    QTest::newRow("star both sides") << "*unity*"
+                                     << "The Unity of all" << true;
+    QTest::newRow("star takes an empty run") << "*unity*"
+                                             << "unity" << true;
+    QTest::newRow("anchored at the start") << "unity*"
+                                           << "the unity" << false;
+    QTest::newRow("anchored at the end") << "*unity"
+                                         << "unity here" << false;
+    QTest::newRow("no wildcard is whole text") << "abc"
+                                               << "ABC" << true;
+    QTest::newRow("no wildcard, longer text") << "abc"
+                                              << "abcd" << false;
+    QTest::newRow("star backs up") << "*a*b"
+                                   << "aaab" << true;
+    QTest::newRow("star backs up twice") << "*ab*ab"
+                                         << "abxab" << true;
+    QTest::newRow("stars keep order") << "a*b*c"
+                                      << "acb" << false;
+    QTest::newRow("only a star, empty text") << "*"
+                                             << "" << true;
+    QTest::newRow("empty pattern, empty text") << ""
+                                               << "" << true;
+    QTest::newRow("empty pattern, some text") << ""
+                                              << "a" << false;
+    QTest::newRow("question is one char") << "a?c"
+                                          << "abc" << true;
+    QTest::newRow("question is not zero chars") << "a?c"
+                                                << "ac" << false;
+    QTest::newRow("question is not two chars") << "a?c"
+                                               << "abbc" << false;
+    QTest::newRow("question takes a whole non-BMP char") << "a?c"
+                                                         << "a\U0001F600c" << true;
+    QTest::newRow("digit") << "page #"
+                           << "page 7" << true;
+    QTest::newRow("digit refuses a letter") << "##"
+                                            << "4a" << false;
+    QTest::newRow("set") << "[abc]x"
+                         << "bx" << true;
+    QTest::newRow("set refuses others") << "[abc]x"
+                                        << "dx" << false;
+    QTest::newRow("set ignores case") << "[abc]x"
+                                      << "BX" << true;
+    QTest::newRow("range") << "[a-f]#"
+                           << "C5" << true;
+    QTest::newRow("range refuses outside") << "[a-f]#"
+                                           << "g5" << false;
+    QTest::newRow("capital range takes small letters") << "[A-Z]*"
+                                                       << "zeal" << true;
+    QTest::newRow("negated set") << "[!a]*"
+                                 << "Banana" << true;
+    QTest::newRow("negated set refuses, any case") << "[!a]*"
+                                                   << "Apple" << false;
+    QTest::newRow("negated range") << "[!0-9]*"
+                                   << "7up" << false;
+    QTest::newRow("dash first is literal") << "[-a]"
+                                           << "-" << true;
+    QTest::newRow("dash last is literal") << "[a-]"
+                                          << "-" << true;
+    QTest::newRow("literal star") << "*[*]*"
+                                  << "a*b" << true;
+    QTest::newRow("literal star refuses plain text") << "*[*]*"
+                                                     << "ab" << false;
+    QTest::newRow("literal question") << "[?]"
+                                      << "a" << false;
+    QTest::newRow("literal hash") << "[#]1"
+                                  << "#1" << true;
+    QTest::newRow("literal open bracket") << "[[]x"
+                                          << "[x" << true;
+    QTest::newRow("closing bracket outside a set") << "a]"
+                                                   << "a]" << true;
+    QTest::newRow("empty set takes nothing") << "a[]b"
+                                             << "ab" << true;
+    QTest::newRow("negated empty set takes any char") << "a[!]b"
+                                                      << "axb" << true;
+    QTest::newRow("quote inside") << "*it's*"
+                                  << "and it's good" << true;
+    QTest::newRow("whole word find") << "* the *"
+                                     << "in the beginning" << true;
+    QTest::newRow("whole word find needs blanks") << "* the *"
+                                                  << "the end" << false;
+    QTest::newRow("latin capital") << "*á*"
+                                   << "BÁB" << true;
+    QTest::newRow("latin word") << "école"
+                                << "ÉCOLE" << true;
+    QTest::newRow("capital sharp s") << "*ß*"
+                                     << "STRAẞE" << true;
+    QTest::newRow("sharp s is not ss") << "*ss*"
+                                       << "Straße" << false;
+    QTest::newRow("greek") << "ΣΟΦΙΑ"
+                           << "σοφια" << true;
+    QTest::newRow("greek final sigma") << "*σ"
+                                       << "ΛΟΓΟΣ" << true;
+    QTest::newRow("cyrillic") << "*МИР*"
+                              << "мир" << true;
+    QTest::newRow("kelvin sign") << "k"
+                                 << "\u212A" << true;
+    QTest::newRow("deseret capital") << "\U00010428"
+                                     << "\U00010400" << true;
+    QTest::newRow("range beyond ascii") << "[à-ÿ]"
+                                        << "É" << true;
+}
+
+void TestCriteria::likeMatches()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, text);
+    QFETCH(bool, matches);
+    const LikePattern like(pattern);
+    QCOMPARE(like.matches(text), matches);
+    QCOMPARE(like.matchesFolded(CaseFold::foldToUtf8(text)), matches);
+    // The same through a criteria, where the literal is quoted.
+    QString quoted = pattern;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    const QString criteria = QStringLiteral("body LIKE '%1'").arg(quoted);
+    const QList<int> expected = matches ? QList<int> { 7 } : QList<int> {};
+    QCOMPARE(matchingIds(Criteria::parse(criteria), { { 7, 1, text, QString(), QString() } }), expected);
+}
+
+void TestCriteria::likeRejects_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("unclosed bracket") << "*[abc*";
+    QTest::newRow("bracket at the end") << "abc[";
+    QTest::newRow("unclosed negated bracket") << "[!";
+    QTest::newRow("backwards range") << "[z-a]";
+}
+
+void TestCriteria::likeRejects()
+{
+    QFETCH(QString, pattern);
+    QVERIFY_THROWS_EXCEPTION(CriteriaError, LikePattern { pattern });
+    const QString message = errorOf([&] { Criteria::parse(QStringLiteral("note LIKE '%1'").arg(pattern)); });
+    QVERIFY2(message.contains(QLatin1String("pattern")), qPrintable(message));
+}
+
+void TestCriteria::plainInfix_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<QByteArray>("infix");
+    QTest::newRow("usual find") << "*unity*" << true << QByteArray("unity");
+    QTest::newRow("folded") << "*UnItY*" << true << QByteArray("unity");
+    QTest::newRow("repeated stars") << "**x**" << true << QByteArray("x");
+    QTest::newRow("star alone") << "*" << true << QByteArray("");
+    QTest::newRow("bracketed star is plain") << "*[*]*" << true << QByteArray("*");
+    QTest::newRow("non-ascii") << "*ÉA*" << true << QString("éa").toUtf8();
+    QTest::newRow("blanks kept") << "* the *" << true << QByteArray(" the ");
+    QTest::newRow("wildcard inside") << "*a?b*" << false << QByteArray();
+    QTest::newRow("digit inside") << "*a#*" << false << QByteArray();
+    QTest::newRow("no leading star") << "unity*" << false << QByteArray();
+    QTest::newRow("no stars") << "unity" << false << QByteArray();
+}
+
+void TestCriteria::plainInfix()
+{
+    QFETCH(QString, pattern);
+    QFETCH(bool, plain);
+    QFETCH(QByteArray, infix);
+    const std::optional<QByteArray> found = LikePattern(pattern).plainInfix();
+    QCOMPARE(found.has_value(), plain);
+    if (plain)
+        QCOMPARE(*found, infix);
+}
+
+void TestCriteria::criteriaSelects_data()
+{
+    QTest::addColumn<QString>("criteria");
+    QTest::addColumn<QList<int>>("ids");
+    using L = QList<int>;
+
+    QTest::newRow("page =n") << "page =40" << L { 4 };
+    QTest::newRow("page = n") << "page = 40" << L { 4 };
+    QTest::newRow("no blanks, capitals") << "PAGE=40" << L { 4 };
+    QTest::newRow("tabs and line breaks") << "  page\t=\r\n40  " << L { 4 };
+    QTest::newRow("ID = n") << "ID = 3" << L { 3 };
+    QTest::newRow("id in small letters") << "id = 3" << L { 3 };
+    QTest::newRow("bracketed name") << "[ID] = 3" << L { 3 };
+    QTest::newRow("table-qualified name") << "tblMain.ID = 3" << L { 3 };
+    QTest::newRow("ROMAN ignores case") << "ROMAN = 'i'" << L { 1, 2 };
+    QTest::newRow("roman in double quotes") << "Roman = \"II\"" << L { 3 };
+    QTest::newRow("body LIKE") << "body LIKE '*lord*'" << L { 2, 4 };
+    QTest::newRow("BODY like, capitals") << "BODY like '*LORD*'" << L { 2, 4 };
+    QTest::newRow("doubled single quote") << "note LIKE '*it''s*'" << L { 2 };
+    QTest::newRow("doubled double quote") << "body LIKE \"*say \"\"hi\"\"*\"" << L { 3 };
+    QTest::newRow("single quote inside double quotes") << "body LIKE \"*it's*\"" << L { 2 };
+    QTest::newRow("non-ascii find") << "body LIKE '*ægir*'" << L { 3 };
+    QTest::newRow("non-ascii capital in text") << "body LIKE '*école*'" << L { 5 };
+    QTest::newRow("anchored LIKE") << "body LIKE 'in the*'" << L { 1 };
+    QTest::newRow("anchored at the end") << "body LIKE '*heave'" << L {};
+    QTest::newRow("general pattern") << "body LIKE '*d, ?t*'" << L { 2 };
+    QTest::newRow("negated range pattern") << "body LIKE '*[!a-z ]*'" << L { 2, 3, 5 };
+    QTest::newRow("not equal") << "page <> 40" << L { 1, 2, 3, 5, 6 };
+    QTest::newRow("less") << "page < 2" << L { 1, 2 };
+    QTest::newRow("less or equal") << "page <= 2" << L { 1, 2, 3 };
+    QTest::newRow("greater") << "page > 40" << L { 5, 6 };
+    QTest::newRow("greater or equal") << "page >= 40" << L { 4, 5, 6 };
+    QTest::newRow("number first") << "40 = page" << L { 4 };
+    QTest::newRow("number first, mirrored") << "2 > page" << L { 1, 2 };
+    QTest::newRow("signed numbers") << "page > -1 AND page = +40" << L { 4 };
+    QTest::newRow("decimal equal to a whole number") << "page = 40.0" << L { 4 };
+    QTest::newRow("exponent") << "page = 4e1" << L { 4 };
+    QTest::newRow("fraction") << "page = 40.5" << L {};
+    QTest::newRow("numeric text with a number field") << "page = '40'" << L { 4 };
+    QTest::newRow("numeric text with blanks") << "page = ' 40 '" << L { 4 };
+    QTest::newRow("other text with a number field") << "page = 'forty'" << L {};
+    QTest::newRow("other text, not equal") << "page <> 'forty'" << L {};
+    QTest::newRow("other text, negated") << "NOT page = 'forty'" << L {};
+    QTest::newRow("text field with a number") << "roman = 7" << L { 6 };
+    QTest::newRow("text field ordered as number") << "roman > 6.5" << L { 6 };
+    QTest::newRow("texts order by folded characters") << "roman < 'ii'" << L { 1, 2, 6 };
+    QTest::newRow("NOT") << "NOT page = 40" << L { 1, 2, 3, 5, 6 };
+    QTest::newRow("NOT NOT") << "NOT NOT page = 40" << L { 4 };
+    QTest::newRow("parentheses") << "((page = 40))" << L { 4 };
+    QTest::newRow("constant true") << "1 = 1" << L { 1, 2, 3, 4, 5, 6 };
+    QTest::newRow("constant texts ignore case") << "'A' = 'a'" << L { 1, 2, 3, 4, 5, 6 };
+    QTest::newRow("constant false") << "1 = 2" << L {};
+    QTest::newRow("number LIKE") << "page LIKE '4#'" << L { 4, 5 };
+    // Null: never equal, never unequal, never LIKE, and NOT of it is no more true.
+    QTest::newRow("Null is not equal") << "roman <> 'i'" << L { 3, 5, 6 };
+    QTest::newRow("NOT of Null equal") << "NOT roman = 'i'" << L { 3, 5, 6 };
+    QTest::newRow("Null LIKE star") << "note LIKE '*'" << L { 2, 3, 4, 6 };
+    QTest::newRow("Null LIKE empty") << "note LIKE ''" << L { 3 };
+    QTest::newRow("Null equal empty") << "note = ''" << L { 3 };
+    QTest::newRow("NOT of Null LIKE") << "NOT note LIKE '*zz*'" << L { 2, 3, 4, 6 };
+    QTest::newRow("NOT LIKE skips Null") << "body NOT LIKE '*lord*'" << L { 1, 3, 5 };
+    QTest::newRow("general pattern, NOT, Null") << "NOT roman LIKE 'i*'" << L { 6 };
+    QTest::newRow("IS NULL") << "roman IS NULL" << L { 4 };
+    QTest::newRow("IS NOT NULL") << "roman is not null" << L { 1, 2, 3, 5, 6 };
+    QTest::newRow("empty is not Null") << "note IS NULL" << L { 1, 5 };
+    QTest::newRow("compare with NULL") << "roman = NULL OR NOT roman = NULL" << L {};
+    QTest::newRow("Null inside OR") << "roman = 'x' OR page = 40" << L { 4 };
+    QTest::newRow("NOT of Null AND false") << "NOT (roman = 'x' AND page = 1)" << L { 1, 2, 3, 4, 5, 6 };
+    QTest::newRow("NOT of Null AND true") << "NOT (roman = 'x' AND page = 40)" << L { 1, 2, 3, 5, 6 };
+    QTest::newRow("NOT of Null OR false") << "NOT (roman = 'x' OR page = 1)" << L { 3, 5, 6 };
+}
+
+void TestCriteria::criteriaSelects()
+{
+    QFETCH(QString, criteria);
+    QFETCH(QList<int>, ids);
+    QCOMPARE(matchingIds(Criteria::parse(criteria), fixture()), ids);
+}
+
+void TestCriteria::andBindsTighterThanOr_data()
+{
+    QTest::addColumn<QString>("criteria");
+    QTest::addColumn<QList<int>>("ids");
+    using L = QList<int>;
+    QTest::newRow("a AND b OR c") << "page = 1 AND body LIKE '*lord*' OR page = 40" << L { 2, 4 };
+    QTest::newRow("c OR a AND b") << "page = 40 OR page = 1 AND body LIKE '*lord*'" << L { 2, 4 };
+    QTest::newRow("a AND (b OR c)") << "page = 1 AND (body LIKE '*lord*' OR page = 40)" << L { 2 };
+    QTest::newRow("(c OR a) AND b") << "(page = 40 OR page = 1) AND body LIKE '*lord*'" << L { 2, 4 };
+    QTest::newRow("keywords in small letters")
+        << "page = 1 and body like '*lord*' or page = 40" << L { 2, 4 };
+    QTest::newRow("NOT before AND") << "NOT page = 1 AND page < 40" << L { 3 };
+    QTest::newRow("NOT of a group") << "NOT (page = 1 AND page < 40)" << L { 3, 4, 5, 6 };
+}
+
+void TestCriteria::andBindsTighterThanOr()
+{
+    QFETCH(QString, criteria);
+    QFETCH(QList<int>, ids);
+    QCOMPARE(matchingIds(Criteria::parse(criteria), fixture()), ids);
+}
+
+void TestCriteria::criteriaRejects_data()
+{
+    QTest::addColumn<QString>("criteria");
+    QTest::addColumn<QString>("mentions"); // what the message must name
+
+    QTest::newRow("empty") << ""
+                           << "empty";
+    QTest::newRow("blanks only") << "   "
+                                 << "empty";
+    QTest::newRow("unknown field") << "colour = 'red'"
+                                   << "colour";
+    QTest::newRow("unterminated single quote") << "body LIKE '*abc"
+                                               << "no closing '";
+    QTest::newRow("unterminated double quote") << "roman = \"II"
+                                               << "no closing \"";
+    QTest::newRow("trailing word") << "page = 40 page"
+                                   << "character 11";
+    QTest::newRow("trailing parenthesis") << "page = 40)"
+                                          << "\")\"";
+    QTest::newRow("unclosed parenthesis") << "(page = 40"
+                                          << "\"(\"";
+    QTest::newRow("field alone") << "page"
+                                 << "\"page\"";
+    QTest::newRow("nothing after =") << "page ="
+                                     << "ends";
+    QTest::newRow("double =") << "page == 40"
+                              << "\"=\"";
+    QTest::newRow("!= is no operator") << "page != 40"
+                                       << "\"!\"";
+    QTest::newRow("dangling AND") << "page = 40 AND"
+                                  << "ends";
+    QTest::newRow("leading AND") << "AND page = 40"
+                                 << "\"AND\"";
+    QTest::newRow("NOT alone") << "NOT"
+                               << "ends";
+    QTest::newRow("LIKE without a literal") << "body LIKE body"
+                                            << "pattern in quotes";
+    QTest::newRow("IS without NULL") << "roman IS 40"
+                                     << "NULL";
+    QTest::newRow("unclosed bracketed name") << "[page = 40"
+                                             << "\"]\"";
+    QTest::newRow("semicolon outside a statement") << "page = 40;"
+                                                   << "\";\"";
+    QTest::newRow("statement as a criteria") << "SELECT * FROM tblMain"
+                                             << "SELECT";
+    QTest::newRow("number too large") << "page = 1e999"
+                                      << "too large";
+    QTest::newRow("two numbers") << "page = 4 0"
+                                 << "\"0\"";
+    QTest::newRow("star outside quotes") << "body LIKE *abc*"
+                                         << "pattern in quotes";
+    QTest::newRow("unclosed pattern bracket") << "body LIKE '*[abc*'"
+                                              << "bracket";
+    QTest::newRow("nested too deep") << QString(500, QLatin1Char('(')) + "page = 1"
+            + QString(500, QLatin1Char(')'))
+                                     << "parentheses";
+}
+
+void TestCriteria::criteriaRejects()
+{
+    QFETCH(QString, criteria);
+    QFETCH(QString, mentions);
+    QVERIFY_THROWS_EXCEPTION(CriteriaError, Criteria::parse(criteria));
+    const QString message = errorOf([&] { Criteria::parse(criteria); });
+    QVERIFY2(message.contains(mentions, Qt::CaseInsensitive), qPrintable(message));
+}
+
+void TestCriteria::recordSource_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("wholeTable");
+    QTest::addColumn<QList<int>>("ids");
+    using L = QList<int>;
+    QTest::newRow("table") << "tblMain" << true << L {};
+    QTest::newRow("table, other case and blanks") << "  TBLMAIN " << true << L {};
+    QTest::newRow("select without where") << "select * from tblmain;" << true << L {};
+    QTest::newRow("select where") << "SELECT * FROM tblMain WHERE page = 40" << false << L { 4 };
+    QTest::newRow("select where, semicolon")
+        << "SELECT * FROM [tblMain] WHERE page = 40 ;" << false << L { 4 };
+    QTest::newRow("query of three terms")
+        << "SELECT * FROM tblMain WHERE body LIKE \"*the*\" AND body LIKE \"*lord*\" OR body LIKE \"*ægir*\""
+        << false << L { 2, 3, 4 };
+    QTest::newRow("feast topic") << "SELECT * FROM tblMain WHERE body LIKE '*it''s*'" << false << L { 2 };
+}
+
+void TestCriteria::recordSource()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, wholeTable);
+    QFETCH(QList<int>, ids);
+    const std::optional<Criteria> criteria = Criteria::parseRecordSource(source);
+    QCOMPARE(!criteria.has_value(), wholeTable);
+    if (criteria)
+        QCOMPARE(matchingIds(*criteria, fixture()), ids);
+}
+
+void TestCriteria::recordSourceRejects_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::newRow("empty") << "";
+    QTest::newRow("other table") << "tblOther";
+    QTest::newRow("select from other table") << "SELECT * FROM tblOther WHERE page = 1";
+    QTest::newRow("select a column") << "SELECT body FROM tblMain";
+    QTest::newRow("nothing after where") << "SELECT * FROM tblMain WHERE";
+    QTest::newRow("ordering clause") << "SELECT * FROM tblMain WHERE page = 1 ORDER BY page";
+    QTest::newRow("other statement") << "DELETE FROM tblMain";
+    QTest::newRow("second statement") << "tblMain; DROP TABLE tblMain";
+    QTest::newRow("bad criteria") << "SELECT * FROM tblMain WHERE body LIKE '*x";
+}
+
+void TestCriteria::recordSourceRejects()
+{
+    QFETCH(QString, source);
+    QVERIFY_THROWS_EXCEPTION(CriteriaError, Criteria::parseRecordSource(source));
+    QVERIFY(!errorOf([&] { Criteria::parseRecordSource(source); }).isEmpty());
+}
+
+void TestCriteria::foldedSearchAgreesWithMatcher_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("plain") << "*the*";
+    QTest::newRow("plain, capitals") << "*THE*";
+    QTest::newRow("across a row boundary") << "*cx*";
+    QTest::newRow("at the start of a row") << "*abc*";
+    QTest::newRow("at the end of a row") << "*xyz*";
+    QTest::newRow("non-ascii needle") << "*ÆGIR*";
+    QTest::newRow("folds to ascii") << "*k*";
+    QTest::newRow("star alone") << "*";
+    QTest::newRow("nothing") << "";
+    QTest::newRow("wildcard inside") << "*t?e*";
+    QTest::newRow("digit") << "*#*";
+    QTest::newRow("set") << "*[æø]*";
+    QTest::newRow("prefix") << "abc*";
+    QTest::newRow("suffix") << "*xyz";
+    QTest::newRow("two runs") << "*the*lord*";
+    QTest::newRow("non-BMP") << "*\U00010428*";
+}
+
+void TestCriteria::foldedSearchAgreesWithMatcher()
+{
+    QFETCH(QString, pattern);
+    const std::vector<QString> bodies {
+        "abc",
+        "xyz",
+        "The Lord",
+        "",
+        QString(),
+        "theLORD the",
+        "ÆGIR and ægir",
+        "\u212Aelvin",
+        "7 and 8",
+        "abcxyz",
+        "ÞE æ ø",
+        "tHe",
+        "a",
+        "c",
+        "\U00010400",
+        "STRAẞE the",
+    };
+    std::vector<Section> sections;
+    for (size_t i = 0; i < bodies.size(); ++i)
+        sections.push_back({ int(i), 1, bodies[i], bodies[bodies.size() - 1 - i], QString() });
+    const LikePattern like(pattern);
+    QList<int> expectedBody, expectedNote;
+    for (const Section& s : sections) {
+        if (!s.body.isNull() && like.matches(s.body))
+            expectedBody << s.id;
+        if (!s.note.isNull() && like.matches(s.note))
+            expectedNote << s.id;
+    }
+    QString quoted = pattern;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    QCOMPARE(
+        matchingIds(Criteria::parse(QStringLiteral("body LIKE '%1'").arg(quoted)), sections), expectedBody);
+    QCOMPARE(
+        matchingIds(Criteria::parse(QStringLiteral("note LIKE '%1'").arg(quoted)), sections), expectedNote);
+}
+
+void TestCriteria::foldedHitsStayInTheirRow()
+{
+    FoldedColumn column;
+    column.build({ "ab", "CD", "", "abcd" });
+    auto marked = [&](QByteArrayView needle) {
+        std::vector<char> marks;
+        column.markRowsContaining(needle, marks);
+        QList<int> rows;
+        for (size_t r = 0; r < marks.size(); ++r) {
+            if (marks[r])
+                rows << int(r);
+        }
+        return rows;
+    };
+    QCOMPARE(marked("bc"), (QList<int> { 3 }));
+    QCOMPARE(marked("cd"), (QList<int> { 1, 3 }));
+    QCOMPARE(marked(QByteArrayView("b\0c", 3)), QList<int> {});
+    QCOMPARE(marked(""), (QList<int> { 0, 1, 2, 3 }));
+    QCOMPARE(column.row(1), QByteArrayView("cd"));
+    QVERIFY(column.row(4).isEmpty());
+    QVERIFY(column.row(-1).isEmpty());
+
+    // Existing marks are kept, so results can be gathered.
+    std::vector<char> marks(4, 0);
+    marks[0] = 1;
+    column.markRowsContaining("cd", marks);
+    QCOMPARE(marks, (std::vector<char> { 1, 1, 0, 1 }));
+}
+
+void TestCriteria::setRowKeepsColumnCorrect()
+{
+    MemoryTable table({
+        { 1, 1, QString("one"), QString("first note"), QString() },
+        { 2, 1, QString("two"), QString(), QString() },
+        { 3, 1, QString("three"), QString("third note"), QString() },
+    });
+    auto ids = [&](const QString& criteria) {
+        std::vector<char> marks;
+        Criteria::parse(criteria).evaluate(table, marks);
+        QList<int> found;
+        for (size_t r = 0; r < marks.size(); ++r) {
+            if (marks[r])
+                found << int(r) + 1;
+        }
+        return found;
+    };
+    const FoldedColumn& notes = table.folded(BookField::Note);
+
+    table.setNote(0, QString("A much longer first note, ÉDITÉ"));
+    QCOMPARE(notes.row(0), QByteArrayView(QString("a much longer first note, édité").toUtf8()));
+    QCOMPARE(notes.row(2), QByteArrayView("third note"));
+    QCOMPARE(ids("note LIKE '*édité*'"), (QList<int> { 1 }));
+    QCOMPARE(ids("note LIKE '*third*'"), (QList<int> { 3 }));
+
+    table.setNote(0, QString("x"));
+    QCOMPARE(notes.row(0), QByteArrayView("x"));
+    QCOMPARE(ids("note LIKE '*note*'"), (QList<int> { 3 }));
+    QCOMPARE(ids("note LIKE '*x*'"), (QList<int> { 1 }));
+
+    table.setNote(1, QString("Second"));
+    table.setNote(2, QString("third NOTE"));
+    QCOMPARE(ids("note LIKE '*second*'"), (QList<int> { 2 }));
+    QCOMPARE(ids("note LIKE '*note*'"), (QList<int> { 3 }));
+    QCOMPARE(notes.row(1), QByteArrayView("second"));
+    QCOMPARE(notes.rowCount(), 3);
+
+    table.setNote(2, QString(""));
+    QCOMPARE(ids("note LIKE '*'"), (QList<int> { 1, 2, 3 }));
+    QCOMPARE(ids("note LIKE '*d*'"), (QList<int> { 2 }));
+
+    FoldedColumn column;
+    column.build({ "a" });
+    column.setRow(5, "ignored");
+    column.setRow(-1, "ignored");
+    QCOMPARE(column.rowCount(), 1);
+    QCOMPARE(column.row(0), QByteArrayView("a"));
+}
+
+void TestCriteria::caseFoldingAgrees_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("folded");
+    QTest::newRow("ascii") << "The LORD, 23!"
+                           << "the lord, 23!";
+    QTest::newRow("latin") << "ÉCOLE Ægir"
+                           << "école ægir";
+    QTest::newRow("capital sharp s") << "STRAẞE"
+                                     << "straße";
+    QTest::newRow("greek") << "ΛΟΓΟΣ λόγος"
+                           << "λογοσ λόγοσ";
+    QTest::newRow("kelvin sign") << "\u212A"
+                                 << "k";
+    QTest::newRow("non-BMP") << "\U00010400x"
+                             << "\U00010428x";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestCriteria::caseFoldingAgrees()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, folded);
+    QCOMPARE(CaseFold::fold(text), folded);
+    QCOMPARE(CaseFold::foldToUtf8(text), folded.toUtf8());
+    QCOMPARE(CaseFold::foldUtf8(text.toUtf8()), folded.toUtf8());
+    // An unpaired surrogate becomes '?', as QString::toUtf8 has it; malformed
+    // UTF-8 becomes U+FFFD.
+    const QString broken = text + QChar(0xD800);
+    QCOMPARE(CaseFold::foldToUtf8(broken), CaseFold::foldUtf8(broken.toUtf8()));
+    QCOMPARE(CaseFold::foldToUtf8(broken), folded.toUtf8() + "?");
+    QCOMPARE(
+        CaseFold::foldUtf8(text.toUtf8() + QByteArray("\xFF")), folded.toUtf8() + QByteArray("\xEF\xBF\xBD"));
+}
+
+CORVESSA_TEST(TestCriteria)
+#include "tst_criteria.moc"
