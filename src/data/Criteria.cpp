@@ -382,7 +382,7 @@ private:
         std::vector<char>& out, bool exact) const
     {
         if (const std::optional<QByteArray> infix = pattern.plainInfix()) {
-            // The usual find, "*text*": one memmem pass over the column.
+            // The usual find, "*text*": one substring scan over the column.
             column.markRowsContaining(*infix, out);
             for (char& v : out)
                 v = char(v * True);
