@@ -49,7 +49,6 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvessa"));
-    QApplication::setApplicationDisplayName(kTitle);
     QApplication::setWindowIcon(bookEmblemIcon());
 
     QCommandLineParser options;

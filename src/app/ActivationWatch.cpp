@@ -16,6 +16,15 @@ void ActivationWatch::focusWindowChanged(QWindow* now)
 {
     if (!now || !m_window->isVisible())
         return;
+    // Only a window that was active can lose the activation: while it is
+    // still coming up, the window that opened it (a menu closing, say) may
+    // take the focus back for a moment first.
+    if (now == m_window->windowHandle()) {
+        m_wasActive = true;
+        return;
+    }
+    if (!m_wasActive)
+        return;
     QWidget* other = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (top->windowHandle() == now) {

@@ -21,4 +21,5 @@ private:
 
     QWidget* m_window;
     std::function<void()> m_onLost;
+    bool m_wasActive = false;
 };

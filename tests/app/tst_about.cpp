@@ -100,6 +100,23 @@ private Q_SLOTS:
         QVERIFY(box && box->isVisible());
     }
 
+    // Opened from a menu, the box may come up while the main window takes
+    // the activation back (the menu hands it back as it closes): only a box
+    // that was active can lose it. The platform's own activation of the new
+    // box arrives later, so the main window's is told first here.
+    void aboutStaysWhileComingUp()
+    {
+        MainHarness h;
+        QVERIFY(h.show());
+        QPointer<frmAbout> box = new frmAbout(h.window.get());
+        box->show();
+        Q_EMIT qApp->focusWindowChanged(h.window->windowHandle());
+        QVERIFY(box && box->isVisible());
+
+        QVERIFY(QTest::qWaitForWindowActive(box));
+        h.window->activateWindow();
+        QTRY_VERIFY(box.isNull());
+    }
     void aboutIsNeverShownTwice()
     {
         MainHarness h;
