@@ -4,6 +4,7 @@
 
 #include "AppContext.h"
 #include "ScriptedPrompter.h"
+#include "ShowActive.h"
 #include "Twips.h"
 #include "frmMain.h"
 
@@ -21,12 +22,7 @@ struct MainHarness {
     bool show(QSize size = QSize(900, 600))
     {
         window->resize(size);
-        window->show();
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window.get()))
-            return false;
-        QCoreApplication::processEvents();
-        return true;
+        return showActive(window.get());
     }
 
     // The client area under the menu bar, in twips.

@@ -9,6 +9,7 @@
 #include "PageView.h"
 #include "RecordCursor.h"
 #include "ScriptedPrompter.h"
+#include "ShowActive.h"
 #include "frmMain.h"
 
 #include <QTest>
@@ -36,15 +37,7 @@ struct NavHarness {
     void standOn(int id) { cursor().findFirst(QStringLiteral("ID = %1").arg(id)); }
 
     // Shown, laid out and active.
-    bool show()
-    {
-        window->show();
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window.get()))
-            return false;
-        QCoreApplication::processEvents();
-        return true;
-    }
+    bool show() { return showActive(window.get()); }
 
     BookFixture book;
     ScriptedPrompter prompter;
