@@ -4,6 +4,8 @@
 #include "Database.h"
 
 #include <QFileInfo>
+#include <limits>
+#include <sqlite3.h>
 
 namespace {
 QString textAt(
@@ -46,7 +48,11 @@ void BookTable::load()
     m_bodyStart.push_back(0);
     m_romanStart.push_back(0);
     while (read.step()) {
-        m_ids.push_back(read.columnInt(0));
+        // Notes are written back by ID: one cut down to fit would name another record.
+        const qint64 id = read.columnInt64(0);
+        if (id < std::numeric_limits<int>::min() || id > std::numeric_limits<int>::max())
+            throw BookError(QStringLiteral("The record ID %1 is too large for a section.").arg(id));
+        m_ids.push_back(int(id));
         m_pages.push_back(read.columnInt(1));
 
         const QByteArrayView body = read.columnText(2);
@@ -144,6 +150,15 @@ bool BookTable::flushPending(QString* error)
                 write.bind(1, it->second);
                 write.bind(2, qint64(m_ids[size_t(it->first)]));
                 write.step();
+                // A record deleted by another program, or an ID that several
+                // records share, would lose the note or overwrite others.
+                const int changed = sqlite3_changes(m_db->handle());
+                if (changed != 1)
+                    throw BookError(changed == 0
+                            ? QStringLiteral("The section with the record ID %1 is no longer in the book.")
+                                  .arg(m_ids[size_t(it->first)])
+                            : QStringLiteral("Several sections of the book share the record ID %1.")
+                                  .arg(m_ids[size_t(it->first)]));
                 m_db->exec("COMMIT");
             } catch (const BookError&) {
                 try {

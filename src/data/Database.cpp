@@ -77,6 +77,11 @@ int Statement::columnInt(int column) const
     return sqlite3_column_int(m_stmt, column);
 }
 
+qint64 Statement::columnInt64(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
+}
+
 bool Statement::columnIsNull(int column) const
 {
     return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;

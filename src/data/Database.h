@@ -25,6 +25,7 @@ public:
     void reset();
 
     int columnInt(int column) const;
+    qint64 columnInt64(int column) const;
     bool columnIsNull(int column) const;
     QByteArrayView columnText(int column) const; // valid until the next step
     int columnCount() const;

@@ -280,6 +280,57 @@ private Q_SLOTS:
         QCOMPARE(book.storedNote(1), QStringLiteral("kept"));
     }
 
+    // A note goes to its own record and to no other; when that cannot be done
+    // the write fails, is reported, and the text stays pending.
+    void noteWriteMustHitOneRecord_data()
+    {
+        QTest::addColumn<QByteArray>("setup");
+        QTest::addColumn<QByteArray>("change");
+        const QByteArray table(
+            "CREATE TABLE tblMain (ID INTEGER%1, page INTEGER NOT NULL, body TEXT, "
+            "note TEXT, roman TEXT); INSERT INTO tblMain VALUES (1, 1, 'one', NULL, NULL); "
+            "INSERT INTO tblMain VALUES (%2, 1, 'two', 'theirs', NULL)");
+        QTest::newRow("record deleted by another program")
+            << QByteArray(table).replace("%1", " PRIMARY KEY").replace("%2", "2")
+            << QByteArray("DELETE FROM tblMain WHERE ID = 1");
+        QTest::newRow("record ID shared with another record")
+            << QByteArray(table).replace("%1", "").replace("%2", "1") << QByteArray();
+    }
+
+    void noteWriteMustHitOneRecord()
+    {
+        QFETCH(QByteArray, setup);
+        QFETCH(QByteArray, change);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("vorlend.mdb"));
+        {
+            Database db(path, Database::Mode::Create);
+            db.exec(setup.constData());
+        }
+        RecordCursor cursor;
+        cursor.setDatabaseName(path);
+        cursor.refresh();
+        QCOMPARE(cursor.recordCount(), 2);
+        if (!change.isEmpty()) {
+            Database other(path, Database::Mode::ReadWrite);
+            other.exec(change.constData());
+        }
+        QSignalSpy failed(&cursor, &RecordCursor::noteWriteFailed);
+        cursor.editNote(QStringLiteral("mine"));
+        cursor.moveNext();
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(!failed.first().first().toString().isEmpty());
+        QVERIFY(cursor.hasPendingNote());
+        QString error;
+        QVERIFY(!cursor.flushNote(&error));
+        QVERIFY(!error.isEmpty());
+
+        Database check(path, Database::Mode::ReadOnly);
+        Statement read = check.prepare("SELECT note FROM tblMain WHERE body = 'two'");
+        QVERIFY(read.step());
+        QCOMPARE(QString::fromUtf8(read.columnText(0)), QStringLiteral("theirs")); // the other record's note
+    }
+
     void notABook_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -289,6 +340,11 @@ private Q_SLOTS:
         QTest::newRow("no tblMain") << QByteArray() << QByteArray("CREATE TABLE other (x)");
         QTest::newRow("columns missing")
             << QByteArray() << QByteArray("CREATE TABLE tblMain (ID INTEGER, page INTEGER)");
+        QTest::newRow("record ID beyond a whole number")
+            << QByteArray()
+            << QByteArray("CREATE TABLE tblMain (ID INTEGER PRIMARY KEY, page INTEGER NOT NULL, body TEXT, "
+                          "note TEXT, roman TEXT); INSERT INTO tblMain VALUES (1, 1, 'one', NULL, NULL); "
+                          "INSERT INTO tblMain VALUES (4294967297, 1, 'two', NULL, NULL)");
     }
 
     void notABook()
