@@ -42,10 +42,12 @@ QColor fromOleColor(OleColor value)
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
+// Asked so that the answer a reader gives by pressing Enter keeps the note.
 QString noteLostQuestion(const QString& error)
 {
     return QStringLiteral("Your note could not be saved to the book:\r\n\r\n") + error
-        + QStringLiteral("\r\n\r\nQuit anyway and lose the note? Choose No to keep Corvessa open with your note.");
+        + QStringLiteral("\r\n\r\nKeep Corvessa open so that your note can still be saved? "
+                         "Choose No to quit and lose the note.");
 }
 
 // The frames' rows as first laid out; the layout moves the frames up and down only.
@@ -299,7 +301,7 @@ bool frmMain::shutdown()
     if (!noteWritten
         && (!m_ctx.prompter
             || m_ctx.prompter->message(noteLostQuestion(error), MsgIcon::Question, MsgButtons::YesNo)
-                != MsgAnswer::Yes))
+                != MsgAnswer::No))
         return false;
     if (m_ctx.store && !m_ctx.store->SaveSettings(m_ctx.settings) && m_ctx.prompter)
         m_ctx.prompter->message(

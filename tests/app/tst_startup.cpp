@@ -217,20 +217,20 @@ private Q_SLOTS:
         if (!book.setReadOnly(true))
             QSKIP("this file system cannot make the book read-only");
 
-        // No: the window stays, nothing is saved, the note is still held.
-        h.prompter.expect(MsgAnswer::No);
+        // Yes, keep it open: the window stays, nothing is saved, the note is still held.
+        h.prompter.expect(MsgAnswer::Yes);
         QVERIFY(!h.window->close());
         QCOMPARE(h.prompter.messages.size(), 1);
         QCOMPARE(h.prompter.last().buttons, MsgButtons::YesNo);
         QCOMPARE(h.prompter.last().icon, MsgIcon::Question);
         // The question names what went wrong.
-        QVERIFY(!h.prompter.last().text.contains(QStringLiteral(":\r\n\r\n\r\n\r\nQuit")));
+        QVERIFY(!h.prompter.last().text.contains(QStringLiteral(":\r\n\r\n\r\n\r\nKeep")));
         QVERIFY(h.window->isVisible());
         QVERIFY(!QFile::exists(ini));
         QVERIFY(cursor.hasPendingNote());
 
-        // Yes: the reader chose to quit without it.
-        h.prompter.expect(MsgAnswer::Yes);
+        // No: the reader chose to quit without it.
+        h.prompter.expect(MsgAnswer::No);
         QVERIFY(h.window->close());
         QVERIFY(!h.window->isVisible());
         QVERIFY(QFile::exists(ini));
@@ -249,7 +249,7 @@ private Q_SLOTS:
         cursor.editNote(QStringLiteral("Second try"));
         if (!book.setReadOnly(true))
             QSKIP("this file system cannot make the book read-only");
-        h.prompter.expect(MsgAnswer::No);
+        h.prompter.expect(MsgAnswer::Yes);
         QVERIFY(!h.window->close());
 
         QVERIFY(book.setReadOnly(false));
