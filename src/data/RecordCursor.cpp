@@ -94,8 +94,15 @@ int RecordCursor::rowAt(int position) const
 
 void RecordCursor::leaveRecord()
 {
-    if (m_table && m_table->hasPending())
-        writePending(true);
+    if (!m_table || !m_table->hasPending())
+        return;
+    // Each try may wait on another program's lock, and a page composition
+    // moves up to eleven times: after a failure, moving on retries only now
+    // and then. Refresh, close and an explicit flush always try.
+    constexpr qint64 kRetryPauseMs = 5000;
+    if (m_sinceFailure.isValid() && m_sinceFailure.elapsed() < kRetryPauseMs)
+        return;
+    writePending(true);
 }
 
 void RecordCursor::writePending(bool report)
@@ -103,8 +110,10 @@ void RecordCursor::writePending(bool report)
     QString error;
     if (m_table->flushPending(&error)) {
         m_failureReported = false;
+        m_sinceFailure.invalidate();
         return;
     }
+    m_sinceFailure.start();
     // One message per failing edit: a page composition moves the cursor up to
     // ten times, and each move retries the write.
     if (report && !m_failureReported) {
@@ -294,5 +303,10 @@ bool RecordCursor::flushNote(QString* error)
 {
     if (!m_table || !m_table->hasPending())
         return true;
-    return m_table->flushPending(error);
+    const bool written = m_table->flushPending(error);
+    if (written)
+        m_sinceFailure.invalidate();
+    else
+        m_sinceFailure.start();
+    return written;
 }

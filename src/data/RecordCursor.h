@@ -6,6 +6,7 @@
 
 #include "BookField.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -102,4 +103,5 @@ private:
     bool m_noMatch = false;
     quint64 m_generation = 0;
     bool m_failureReported = false;
+    QElapsedTimer m_sinceFailure; // valid while a write is failing
 };

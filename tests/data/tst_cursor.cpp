@@ -265,7 +265,7 @@ private Q_SLOTS:
 
         cursor->editNote(QStringLiteral("kept"));
         cursor->moveNext();
-        cursor->moveNext(); // retried on each move, reported once
+        cursor->moveNext(); // reported once, whatever the moves after it
         QCOMPARE(failed.count(), 1);
         QVERIFY(!failed.first().first().toString().isEmpty());
         QVERIFY(cursor->hasPendingNote());
@@ -275,6 +275,10 @@ private Q_SLOTS:
         QCOMPARE(cursor->note(), QStringLiteral("kept"));
 
         QVERIFY(book.setReadOnly(false));
+        // Right after a failure a move does not try again (a locked book
+        // would make each try wait); an explicit flush does.
+        cursor->moveNext();
+        QVERIFY(cursor->hasPendingNote());
         QVERIFY(cursor->flushNote());
         QVERIFY(!cursor->hasPendingNote());
         QCOMPARE(book.storedNote(1), QStringLiteral("kept"));
