@@ -35,7 +35,10 @@ PageView::PageView(AppContext& context, PageWidgets widgets, QObject* parent)
     , m_w(std::move(widgets))
 {
     connect(m_w.cursor, &RecordCursor::reposition, this, &PageView::onReposition);
-    connect(m_w.cursor, &RecordCursor::noteWriteFailed, this, &PageView::reportNoteFailure);
+    // Queued: the write fails inside a move, often in the middle of a page
+    // composition; the reader is told once the page stands.
+    connect(
+        m_w.cursor, &RecordCursor::noteWriteFailed, this, &PageView::reportNoteFailure, Qt::QueuedConnection);
     connect(m_w.txtNote, &QPlainTextEdit::textChanged, this, &PageView::noteEdited);
 }
 

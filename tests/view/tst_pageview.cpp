@@ -219,6 +219,28 @@ private Q_SLOTS:
         QCOMPARE(h.txtNote->toPlainText(), QStringLiteral("Edited"));
     }
 
+    void failedNoteWriteIsReportedAfterThePage()
+    {
+        Harness h(labelledBook());
+        QVERIFY(h.view->open());
+        if (!h.book.setReadOnly(true))
+            QSKIP("this file system cannot make the book read-only");
+        h.txtNote->setPlainText(QStringLiteral("Kept in memory"));
+        h.cursor.moveNext();
+        QVERIFY(h.prompter.messages.isEmpty()); // not in the middle of the move
+        QVERIFY(h.view->pageText().startsWith(QStringLiteral("Section 2 text.")));
+
+        h.prompter.expect(MsgAnswer::Ok);
+        QTRY_COMPARE(h.prompter.messages.size(), 1);
+        QCOMPARE(h.prompter.last().icon, MsgIcon::Exclamation);
+        QVERIFY(
+            h.prompter.last().text.startsWith(QStringLiteral("Your note could not be saved to the book:")));
+        QVERIFY(h.cursor.hasPendingNote());
+        h.cursor.movePrevious();
+        QCOMPARE(h.txtNote->toPlainText(), QStringLiteral("Kept in memory"));
+        QVERIFY(h.book.setReadOnly(false));
+    }
+
     void applyDisplaySettingsRecomposes()
     {
         Harness h(labelledBook());
