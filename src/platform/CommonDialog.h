@@ -28,10 +28,8 @@ public:
     }
 };
 
-class CommonDialog {
-public:
-    virtual ~CommonDialog() = default;
-
+// What callers set before a dialog and read back after it.
+struct CommonDialogProperties {
     bool CancelError = false;
     int Copies = 1;
     QString Filter; // "Text File (*.txt)|*.txt": description, bar, pattern
@@ -44,6 +42,11 @@ public:
     bool FontItalic = false;
     int Flags = 0;
     quint32 Color = 0; // 0x00BBGGRR
+};
+
+class CommonDialog : public CommonDialogProperties {
+public:
+    virtual ~CommonDialog() = default;
 
     // Each returns true when the reader confirmed; on Cancel it throws
     // DialogCancelled if CancelError is on, else returns false and leaves the

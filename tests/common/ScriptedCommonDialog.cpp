@@ -56,8 +56,10 @@ QList<DialogOp> ScriptedCommonDialog::operations() const
 
 std::optional<ScriptedCommonDialog::Choice> ScriptedCommonDialog::take(DialogOp op)
 {
-    calls.append(DialogCall { op, CancelError, Copies, Filter, InitDir, DialogTitle, FileName, FontName,
-        FontSize, FontBold, FontItalic, Flags, Color });
+    DialogCall call;
+    static_cast<CommonDialogProperties&>(call) = *this;
+    call.op = op;
+    calls.append(call);
     QString fault;
     if (m_script.isEmpty())
         fault = QStringLiteral("unexpected %1 dialog").arg(QLatin1String(nameOf(op)));

@@ -12,20 +12,8 @@
 enum class DialogOp { Printer, Save, Font, Color };
 
 // The properties as the caller had set them when it showed a dialog.
-struct DialogCall {
+struct DialogCall : CommonDialogProperties {
     DialogOp op = DialogOp::Printer;
-    bool CancelError = false;
-    int Copies = 1;
-    QString Filter;
-    QString InitDir;
-    QString DialogTitle;
-    QString FileName;
-    QString FontName;
-    double FontSize = 0;
-    bool FontBold = false;
-    bool FontItalic = false;
-    int Flags = 0;
-    quint32 Color = 0;
 };
 
 struct FontChoice {
