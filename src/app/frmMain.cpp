@@ -4,6 +4,7 @@
 #include "BookEmblem.h"
 #include "BookLocator.h"
 #include "CaptionFit.h"
+#include "CommonDialog.h"
 #include "DataControl.h"
 #include "FillTables.h"
 #include "FrameStyle.h"
@@ -35,11 +36,6 @@ template <typename W> W* place(W* widget, const QString& name, int left, int top
 QString indexed(const char* name, int index)
 {
     return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
-}
-
-QColor fromOleColor(OleColor value)
-{
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
 // Asked so that the answer a reader gives by pressing Enter keeps the note.
@@ -281,8 +277,8 @@ void frmMain::applyDisplayToBoxes()
         font.setItalic(display.FontItalic);
         box->setFont(font);
         QPalette palette = box->palette();
-        palette.setColor(QPalette::Text, fromOleColor(display.ForeColor));
-        palette.setColor(QPalette::Base, fromOleColor(display.BackColor));
+        palette.setColor(QPalette::Text, colorFromBgr(display.ForeColor));
+        palette.setColor(QPalette::Base, colorFromBgr(display.BackColor));
         box->setPalette(palette);
     }
 }
