@@ -3,6 +3,7 @@
 // first painted page. Figures only; nothing here passes or fails.
 
 #include "AppContext.h"
+#include "BenchUtil.h"
 #include "BookTable.h"
 #include "PageView.h"
 #include "Prompter.h"
@@ -19,33 +20,6 @@
 #include <functional>
 #include <sys/resource.h>
 #include <vector>
-
-namespace {
-class SilentPrompter final : public Prompter {
-public:
-    MsgAnswer message(const QString&, MsgIcon, MsgButtons, const QString&) override { return MsgAnswer::Ok; }
-    void beep() override { }
-};
-
-// The median of several runs, in milliseconds.
-double median(int runs, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-void report(const char* what, double ms, double limit)
-{
-    std::printf("%-52s %9.3f ms   (goal < %g ms)\n", what, ms, limit);
-}
-}
 
 int main(int argc, char** argv)
 {
