@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "BookEmblem.h"
+#include "FeastPreparation.h"
 #include "FillTables.h"
 #include "Navigation.h"
 #include "PageView.h"
@@ -93,6 +94,7 @@ int main(int argc, char** argv)
         PageWidgets { &window, window.txtMain, window.txtNote, window.txtFind, &window.datMain->cursor(),
             [&window] { window.applyDisplayToBoxes(); } });
     Navigation navigation(ctx, window, page);
+    FeastPreparation feast(ctx, window);
 
     // The first page is composed before the window is seen, so a file that is
     // not a book ends the program before a window flashes up.
