@@ -1,3 +1,4 @@
+#include "FolderLock.h"
 #include "TestMain.h"
 #include "TextFile.h"
 
@@ -5,10 +6,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace {
 QByteArray readAll(const QString& path)
@@ -17,24 +14,6 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-// A folder no file can be made in, even by root (the immutable attribute).
-bool lockFolder(const QString& path, bool on)
-{
-    if (::geteuid() != 0)
-        return QFile::setPermissions(path,
-            on ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
-}
 }
 
 class TestTextFile : public QObject {
@@ -95,7 +74,8 @@ private Q_SLOTS:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("the old content\r\n");
         }
-        if (!lockFolder(dir.filePath(QStringLiteral("locked")), true))
+        FolderLock lock(dir.filePath(QStringLiteral("locked")));
+        if (!lock.locked())
             QSKIP("this file system cannot lock a folder");
         bool thrown = false;
         try {
@@ -105,7 +85,6 @@ private Q_SLOTS:
             QCOMPARE(error.path(), path);
             QVERIFY(!error.reason().isEmpty());
         }
-        QVERIFY(lockFolder(dir.filePath(QStringLiteral("locked")), false));
         QVERIFY(thrown);
         QCOMPARE(readAll(kept), QByteArray("the old content\r\n"));
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("folder"))).isDir());
