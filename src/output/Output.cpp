@@ -34,8 +34,7 @@ struct CancelReporting {
 };
 
 // The reader confirmed the dialog; a cancel or a failing dialog is false.
-template <typename Show>
-bool confirmed(Show show)
+template <typename Show> bool confirmed(Show show)
 {
     try {
         return show();
@@ -101,11 +100,12 @@ void Output::ExportText()
         return;
     // A folder is not a file to overwrite; the write below says why it fails.
     if (FileExists(path) && !QFileInfo(path).isDir()
-        && m_ctx.prompter->message(QStringLiteral("File Exists. Overwrite it?"), MsgIcon::Question,
-               MsgButtons::YesNo)
+        && m_ctx.prompter->message(
+               QStringLiteral("File Exists. Overwrite it?"), MsgIcon::Question, MsgButtons::YesNo)
             != MsgAnswer::Yes)
         return;
-    const QString text = exportText(m_window.windowTitle(), m_page.pageText(), m_window.txtNote->toPlainText());
+    const QString text
+        = exportText(m_window.windowTitle(), m_page.pageText(), m_window.txtNote->toPlainText());
     try {
         writeTextFile(path, text);
     } catch (const TextFileError& error) {

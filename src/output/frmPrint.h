@@ -23,6 +23,5 @@ public:
 
 private:
     // Calls line(block, lineIndex, offset) for each line that fits, in order.
-    template <typename Visit>
-    void forEachFittingLine(Visit visit) const;
+    template <typename Visit> void forEachFittingLine(Visit visit) const;
 };

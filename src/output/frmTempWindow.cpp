@@ -10,8 +10,8 @@
 #include <QPushButton>
 
 frmTempWindow::frmTempWindow(AppContext& context, const QString& pageText, QWidget* owner)
-    : QDialog(owner,
-        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(
+        owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
     , m_ctx(context)
 {
     setObjectName(QStringLiteral("frmTempWindow"));

@@ -18,8 +18,8 @@
 
 frmoptions::frmoptions(
     AppContext& context, CommonDialog* dialog, std::function<void()> applied, QWidget* owner)
-    : QDialog(owner,
-        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(
+        owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
     , m_ctx(context)
     , cdlFont(dialog)
     , m_applied(std::move(applied))
@@ -54,8 +54,8 @@ frmoptions::frmoptions(
     for (int i = 1; i <= 10; ++i)
         cboParagraphsPerPage->addItem(QString::number(i));
     Label1->setBuddy(cboParagraphsPerPage);
-    connect(cboParagraphsPerPage, &QComboBox::currentIndexChanged, this,
-        &frmoptions::cboParagraphsPerPageClick);
+    connect(
+        cboParagraphsPerPage, &QComboBox::currentIndexChanged, this, &frmoptions::cboParagraphsPerPageClick);
 
     famFont = new QGroupBox(QStringLiteral("Display font"), this);
     famFont->setObjectName(QStringLiteral("famFont"));

@@ -24,13 +24,13 @@ class frmoptions : public QDialog {
 public:
     // cdlFont serves the font and colour dialogs; without one the dialog has
     // the desktop's own. applied runs after Ok has put the settings in force.
-    frmoptions(AppContext& context, CommonDialog* cdlFont, std::function<void()> applied,
-        QWidget* owner = nullptr);
+    frmoptions(
+        AppContext& context, CommonDialog* cdlFont, std::function<void()> applied, QWidget* owner = nullptr);
     ~frmoptions() override;
 
     // Brings the open dialog to the front, or builds, centres and shows a new one.
-    static frmoptions* open(AppContext& context, CommonDialog* cdlFont, std::function<void()> applied,
-        QWidget* owner);
+    static frmoptions* open(
+        AppContext& context, CommonDialog* cdlFont, std::function<void()> applied, QWidget* owner);
 
     void SetControls();
     void FormatSample();

@@ -39,8 +39,7 @@ private Q_SLOTS:
         QTest::newRow("one character") << 3 << 1 << QString();
         QTest::newRow("two characters") << 0 << 2 << QStringLiteral("Se");
         QTest::newRow("a line break counts as one") << 14 << 2 << QStringLiteral(".\n");
-        QTest::newRow("over two sections")
-            << 8 << 12 << QStringLiteral("1 text.\n\nSec");
+        QTest::newRow("over two sections") << 8 << 12 << QStringLiteral("1 text.\n\nSec");
     }
     void copyFromPage()
     {
@@ -92,7 +91,8 @@ private Q_SLOTS:
         QCOMPARE(window->parentWidget(), h.window.get());
         QVERIFY(!(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(window->txtTempWindow->toPlainText(), h.window->txtMain->toPlainText());
-        QCOMPARE(window->txtTempWindow->toPlainText(), QStringLiteral("Section 1 text.\n\nSection 2 text.\n\n"));
+        QCOMPARE(
+            window->txtTempWindow->toPlainText(), QStringLiteral("Section 1 text.\n\nSection 2 text.\n\n"));
         const QFont font = window->txtTempWindow->font();
         QCOMPARE(font.family(), QStringLiteral("DejaVu Serif"));
         QCOMPARE(font.pointSize(), 17);
@@ -115,7 +115,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
         h.standOn(5);
         QVERIFY(window->isVisible());
-        QCOMPARE(window->txtTempWindow->toPlainText(), QStringLiteral("Section 1 text.\n\nSection 2 text.\n\n"));
+        QCOMPARE(
+            window->txtTempWindow->toPlainText(), QStringLiteral("Section 1 text.\n\nSection 2 text.\n\n"));
     }
 
     void buttons()

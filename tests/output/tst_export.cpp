@@ -34,9 +34,8 @@ private Q_SLOTS:
         QTest::newRow("a single space is no note") << QStringLiteral(" ") << QByteArray();
         QTest::newRow("a single character is no note") << QStringLiteral("x") << QByteArray();
         QTest::newRow("two characters are a note") << QStringLiteral("ok") << QByteArray("Your Note:\r\nok");
-        QTest::newRow("a note of two lines")
-            << QStringLiteral("Read again.\nWith \"care\".")
-            << QByteArray("Your Note:\r\nRead again.\r\nWith \"care\".");
+        QTest::newRow("a note of two lines") << QStringLiteral("Read again.\nWith \"care\".")
+                                             << QByteArray("Your Note:\r\nRead again.\r\nWith \"care\".");
     }
     void exportedBytes()
     {
@@ -53,8 +52,8 @@ private Q_SLOTS:
 
         const QByteArray caption = h.window->windowTitle().toUtf8();
         QVERIFY(caption.startsWith("Corvessa"));
-        const QByteArray expected = "\"" + caption + "\r\n\r\nSection 3 text.\r\n\r\nSection 4 text.\r\n\r\n\r\n"
-            + noteBytes + "\"\r\n";
+        const QByteArray expected = "\"" + caption
+            + "\r\n\r\nSection 3 text.\r\n\r\nSection 4 text.\r\n\r\n\r\n" + noteBytes + "\"\r\n";
         QCOMPARE(readAll(path), expected);
         QVERIFY(h.prompter.messages.isEmpty());
 
@@ -93,7 +92,8 @@ private Q_SLOTS:
         QVERIFY(h.ready());
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("old.txt"));
-        const QByteArray old = QByteArray("an old file, longer than the page that may replace it.\r\n").repeated(20);
+        const QByteArray old
+            = QByteArray("an old file, longer than the page that may replace it.\r\n").repeated(20);
         writeFile(path, old);
         h.cdlPrint.chooseSaveFile(path);
         h.prompter.expect(answer);
@@ -121,7 +121,8 @@ private Q_SLOTS:
         QTest::newRow("a folder") << QStringLiteral("folder") << false;
         QTest::newRow("a folder that does not exist") << QStringLiteral("nowhere/page.txt") << false;
         QTest::newRow("a folder that takes no files") << QStringLiteral("/proc/page.txt") << false;
-        QTest::newRow("over a file in a folder that takes no new one") << QStringLiteral("locked/page.txt") << true;
+        QTest::newRow("over a file in a folder that takes no new one")
+            << QStringLiteral("locked/page.txt") << true;
     }
     void failureIsReported()
     {

@@ -27,7 +27,8 @@ private Q_SLOTS:
         QTest::newRow("one section") << 5 << 1 << QStringLiteral("Section 5 text.\r\n\r\n")
                                      << QStringLiteral("Corvessa p.3");
         QTest::newRow("a view over three pages, numbered by its first")
-            << 4 << 3 << QStringLiteral("Section 4 text.\r\n\r\nSection 5 text.\r\n\r\nSection 6 text.\r\n\r\n")
+            << 4 << 3
+            << QStringLiteral("Section 4 text.\r\n\r\nSection 5 text.\r\n\r\nSection 6 text.\r\n\r\n")
             << QStringLiteral("Corvessa p.2");
     }
     void pageEndsWithTitleAndPage()

@@ -32,8 +32,8 @@ private Q_SLOTS:
         QTest::newRow("Latin-1 cannot hold it: UTF-8")
             << QStringLiteral("\u05d0 and \u00e1") << QByteArray("ISO-8859-1")
             << QByteArray("\xd7\x90 and \xc3\xa1");
-        QTest::newRow("every line end becomes CR LF")
-            << QStringLiteral("a\nb\r\nc\rd\n\n") << QByteArray("UTF-8") << QByteArray("a\r\nb\r\nc\r\nd\r\n\r\n");
+        QTest::newRow("every line end becomes CR LF") << QStringLiteral(
+            "a\nb\r\nc\rd\n\n") << QByteArray("UTF-8") << QByteArray("a\r\nb\r\nc\r\nd\r\n\r\n");
     }
     void encoding()
     {
@@ -51,7 +51,8 @@ private Q_SLOTS:
         writeTextFile(path, QStringLiteral("second\n"));
         QCOMPARE(readAll(path), QByteArray("second\r\n"));
         // Nothing left beside it.
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("page.txt") });
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList { QStringLiteral("page.txt") });
     }
 
     void failureNamesTheFileAndKeepsIt_data()
