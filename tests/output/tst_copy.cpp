@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QPalette>
 #include <QPointer>
 #include <QPushButton>
@@ -64,6 +65,26 @@ private Q_SLOTS:
             QVERIFY(h.prompter.messages.isEmpty());
             QCOMPARE(QApplication::clipboard()->text(), copied);
         }
+    }
+
+    void shortcutCopiesThePageFromEveryBox()
+    {
+        OutputHarness h(BookFixture::numbered(4), 2);
+        QVERIFY(h.ready());
+        QVERIFY(h.show());
+        select(h.window->txtMain, 0, 7);
+        h.window->txtFind->setText(QStringLiteral("find me"));
+        h.window->txtFind->selectAll();
+        h.window->txtNote->setPlainText(QStringLiteral("a note"));
+        h.window->txtNote->selectAll();
+        const QList<QWidget*> boxes { h.window->txtMain, h.window->txtNote, h.window->txtFind };
+        for (QWidget* box : boxes) {
+            QApplication::clipboard()->setText(kUntouched);
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+            QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Section"));
+        }
+        QVERIFY(h.prompter.messages.isEmpty());
     }
 };
 
