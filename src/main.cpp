@@ -5,6 +5,7 @@
 #include "FeastPreparation.h"
 #include "FillTables.h"
 #include "Navigation.h"
+#include "Output.h"
 #include "PageView.h"
 #include "QtCommonDialog.h"
 #include "QtPrintSink.h"
@@ -94,6 +95,7 @@ int main(int argc, char** argv)
         PageWidgets { &window, window.txtMain, window.txtNote, window.txtFind, &window.datMain->cursor(),
             [&window] { window.applyDisplayToBoxes(); } });
     Navigation navigation(ctx, window, page);
+    Output output(ctx, window, page, navigation);
     FeastPreparation feast(ctx, window);
 
     // The first page is composed before the window is seen, so a file that is

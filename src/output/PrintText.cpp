@@ -36,8 +36,8 @@ void PrintText(AppContext& ctx, const QString& text)
         QApplication::processEvents();
 
         const frmPrint* drawn = surface.get();
-        const PrintedPage page { QSizeF(drawn->pageSize()), [drawn](QPainter& painter) { drawn->drawPage(painter); },
-            drawn->printedText() };
+        const PrintedPage page { QSizeF(drawn->pageSize()),
+            [drawn](QPainter& painter) { drawn->drawPage(painter); }, drawn->printedText() };
         printed = ctx.printer->printPage(ctx.printerSetup, page);
     }
     // The surface is gone before the reader is told, whatever happened.

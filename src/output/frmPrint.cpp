@@ -12,10 +12,10 @@ namespace {
 // The box's own layout, which paints the surface, lays out the page too.
 class PrintBox : public QPlainTextEdit {
 public:
-    using QPlainTextEdit::QPlainTextEdit;
     using QPlainTextEdit::blockBoundingRect;
     using QPlainTextEdit::contentOffset;
     using QPlainTextEdit::firstVisibleBlock;
+    using QPlainTextEdit::QPlainTextEdit;
 };
 }
 
@@ -55,8 +55,7 @@ QSize frmPrint::pageSize() const
     return size();
 }
 
-template <typename Visit>
-void frmPrint::forEachFittingLine(Visit visit) const
+template <typename Visit> void frmPrint::forEachFittingLine(Visit visit) const
 {
     auto* box = static_cast<PrintBox*>(txtPrint);
     const qreal bottom = box->viewport()->height();

@@ -22,7 +22,6 @@ public:
     QPlainTextEdit* txtPrint;
 
 private:
-    // Calls line(block, lineIndex, offset) for each line that fits, in order.
-    template <typename Visit>
-    void forEachFittingLine(Visit visit) const;
+    // Calls visit(block, line, origin) for each line that fits wholly, in order.
+    template <typename Visit> void forEachFittingLine(Visit visit) const;
 };

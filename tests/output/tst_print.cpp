@@ -8,6 +8,7 @@
 #include "frmPrint.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -56,6 +57,22 @@ private Q_SLOTS:
         ctx.printer = &sink;
         sink = RecordingPrintSink();
         prompter.messages.clear();
+    }
+
+    void surface()
+    {
+        frmPrint surface;
+        QCOMPARE(surface.objectName(), QStringLiteral("frmPrint"));
+        QCOMPARE(surface.windowTitle(), QStringLiteral("Print"));
+        QVERIFY(surface.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(surface.geometry(), QRect(15, 35, 760, 585));
+        QCOMPARE(surface.palette().color(QPalette::Window), QColor(Qt::white));
+        QCOMPARE(surface.txtPrint->geometry(), QRect(7, 7, 750, 540));
+        QCOMPARE(surface.txtPrint->frameShape(), QFrame::NoFrame);
+        QCOMPARE(surface.txtPrint->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(surface.txtPrint->font().pointSizeF(), 11.25);
+        QVERIFY(surface.txtPrint->font().bold());
+        QCOMPARE(surface.txtPrint->font().family(), QStringLiteral("Arial"));
     }
 
     void setupTakesTheCopiesChosen()
@@ -128,8 +145,9 @@ private Q_SLOTS:
         QtPrintSink pdf(&printer);
         ctx.printer = &pdf;
 
-        const QString text = QStringLiteral("Praise ye the LORD.\r\n\r\nO give thanks unto the LORD; for he is "
-                                            "good.\r\n\r\n\r\n\r\nCorvessa p.12");
+        const QString text
+            = QStringLiteral("Praise ye the LORD.\r\n\r\nO give thanks unto the LORD; for he is "
+                             "good.\r\n\r\n\r\n\r\nCorvessa p.12");
         PrintText(ctx, text);
         QCOMPARE(words(pdfText(printer.outputFileName())), words(text));
 

@@ -1,3 +1,4 @@
+#include "FolderLock.h"
 #include "TestMain.h"
 #include "TextFile.h"
 
@@ -5,10 +6,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace {
 QByteArray readAll(const QString& path)
@@ -17,24 +14,6 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-// A folder no file can be made in, even by root (the immutable attribute).
-bool lockFolder(const QString& path, bool on)
-{
-    if (::geteuid() != 0)
-        return QFile::setPermissions(path,
-            on ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
-}
 }
 
 class TestTextFile : public QObject {
@@ -53,8 +32,8 @@ private Q_SLOTS:
         QTest::newRow("Latin-1 cannot hold it: UTF-8")
             << QStringLiteral("\u05d0 and \u00e1") << QByteArray("ISO-8859-1")
             << QByteArray("\xd7\x90 and \xc3\xa1");
-        QTest::newRow("every line end becomes CR LF")
-            << QStringLiteral("a\nb\r\nc\rd\n\n") << QByteArray("UTF-8") << QByteArray("a\r\nb\r\nc\r\nd\r\n\r\n");
+        QTest::newRow("every line end becomes CR LF") << QStringLiteral(
+            "a\nb\r\nc\rd\n\n") << QByteArray("UTF-8") << QByteArray("a\r\nb\r\nc\r\nd\r\n\r\n");
     }
     void encoding()
     {
@@ -72,7 +51,8 @@ private Q_SLOTS:
         writeTextFile(path, QStringLiteral("second\n"));
         QCOMPARE(readAll(path), QByteArray("second\r\n"));
         // Nothing left beside it.
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("page.txt") });
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList { QStringLiteral("page.txt") });
     }
 
     void failureNamesTheFileAndKeepsIt_data()
@@ -95,7 +75,8 @@ private Q_SLOTS:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("the old content\r\n");
         }
-        if (!lockFolder(dir.filePath(QStringLiteral("locked")), true))
+        FolderLock lock(dir.filePath(QStringLiteral("locked")));
+        if (!lock.locked())
             QSKIP("this file system cannot lock a folder");
         bool thrown = false;
         try {
@@ -105,7 +86,6 @@ private Q_SLOTS:
             QCOMPARE(error.path(), path);
             QVERIFY(!error.reason().isEmpty());
         }
-        QVERIFY(lockFolder(dir.filePath(QStringLiteral("locked")), false));
         QVERIFY(thrown);
         QCOMPARE(readAll(kept), QByteArray("the old content\r\n"));
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("folder"))).isDir());
