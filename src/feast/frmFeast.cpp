@@ -1,7 +1,6 @@
 #include "frmFeast.h"
 
 #include "AppContext.h"
-#include "BookError.h"
 #include "CaptionFit.h"
 #include "CenterForm.h"
 #include "Clock.h"
@@ -318,26 +317,10 @@ void frmFeast::SetStep()
     current->move(Twips::toPixels(kFrameLeft), Twips::toPixels(kFrameTop));
     current->show();
     QPushButton* forward = CurrentStep == kSteps ? cmdOutput[1] : cmdNext[size_t(CurrentStep - 1)];
-    forward->setDefault(true);
-    QWidget* first = nullptr;
-    switch (CurrentStep) {
-    case 1:
-        first = txtCommunityName;
-        break;
-    case 2:
-        first = cmbFeastname;
-        break;
-    case 3:
-        first = cmbNumber;
-        break;
-    case 4:
-        first = txtConcept;
-        break;
-    default:
-        first = cmdOutput[1];
-        break;
-    }
-    first->setFocus(Qt::OtherFocusReason);
+    // Each step starts on its input; the output step on Save, the choice recommended there.
+    const std::array<QWidget*, kSteps> first { txtCommunityName, cmbFeastname, cmbNumber, txtConcept,
+        cmdOutput[1] };
+    first[size_t(CurrentStep - 1)]->setFocus(Qt::OtherFocusReason);
     for (QGroupBox* frame : famFeast) {
         if (frame == current)
             continue;
