@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -145,6 +146,10 @@ void frmFeastSelect::reject()
 {
     m_writings.clear();
     close();
+    // The reader goes on with the topic in the wizard, perhaps another one.
+    m_wizard.raise();
+    m_wizard.activateWindow();
+    m_wizard.txtConcept->setFocus(Qt::OtherFocusReason);
 }
 
 void frmFeastSelect::closeEvent(QCloseEvent* event)

@@ -127,6 +127,9 @@ private Q_SLOTS:
         QVERIFY(h.feast->gFeastWritings.isEmpty());
         QCOMPARE(wizard->CurrentStep, 4);
         QVERIFY(wizard->famFeast[3]->isVisible());
+        // Back in the wizard, where Enter searches again.
+        QVERIFY(QTest::qWaitForWindowActive(wizard));
+        QCOMPARE(QApplication::focusWidget(), wizard->txtConcept);
     }
 
     void stepFiveKeyboard()
