@@ -400,10 +400,19 @@ bool frmFeast::FindFeastWrittings()
         txtConcept->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    {
+    const QString previous = datFeast->recordSource();
+    try {
         WaitCursor wait;
         datFeast->setRecordSource(source);
         datFeast->refresh();
+    } catch (const std::exception& error) {
+        // The cursor keeps its last set; its source says so again.
+        datFeast->setRecordSource(previous);
+        m_ctx.prompter->message(
+            QStringLiteral("The book could not be searched.\r\n\r\n") + QString::fromUtf8(error.what()),
+            MsgIcon::Exclamation);
+        txtConcept->setFocus(Qt::OtherFocusReason);
+        return false;
     }
     if (datFeast->eof() && datFeast->bof()) {
         m_ctx.prompter->message(
