@@ -375,8 +375,6 @@ void frmFeast::topicConfirmed()
         txtConcept->setFocus(Qt::OtherFocusReason);
         return;
     }
-    // A list from an earlier search would no longer match datFeast.
-    closeSelectWindow();
     if (!FindFeastWrittings())
         return;
     m_select = frmFeastSelect::open(m_ctx, *this, m_writings);
@@ -400,6 +398,8 @@ bool frmFeast::FindFeastWrittings()
         txtConcept->setFocus(Qt::OtherFocusReason);
         return false;
     }
+    // A list from an earlier search would no longer match datFeast.
+    closeSelectWindow();
     const QString previous = datFeast->recordSource();
     try {
         WaitCursor wait;
