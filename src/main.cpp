@@ -43,24 +43,64 @@ public:
 private:
     bool m_done = false;
 };
+
+// The command line. Help and version answer on the terminal, before the
+// window system is reached, so they need no display.
+struct CommandLine {
+    QCommandLineParser parser;
+    QCommandLineOption book { QStringLiteral("book"),
+        QStringLiteral("Open the book file PATH instead of looking for vorlend.mdb."),
+        QStringLiteral("PATH") };
+    QCommandLineOption probe { QStringLiteral("quit-after-first-page"),
+        QStringLiteral("Print a line once the first page is painted, then end (for benchmarks).") };
+
+    CommandLine()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("Corvessa"));
+        QCoreApplication::setApplicationVersion(QStringLiteral(CORVESSA_VERSION));
+        parser.setApplicationDescription(
+            QStringLiteral("Corvessa: Study Tool\n\n"
+                           "Without --book, the book vorlend.mdb is looked for in the user's data folder\n"
+                           "(~/.local/share/vorlend), the installation's (/usr/share/vorlend for the\n"
+                           "package), the current folder and a few more places; the README lists them.\n"
+                           "Make a book with corvessa-book."));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        probe.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(book);
+        parser.addOption(probe);
+    }
+
+    static bool asksOnlyForText(int argc, char** argv)
+    {
+        for (int i = 1; i < argc; ++i) {
+            const QByteArrayView argument(argv[i]);
+            if (argument == "--")
+                break;
+            if (argument == "-h" || argument == "--help" || argument == "-?" || argument == "--help-all"
+                || argument == "-v" || argument == "--version")
+                return true;
+        }
+        return false;
+    }
+};
 }
 
 int main(int argc, char** argv)
 {
+    if (CommandLine::asksOnlyForText(argc, argv)) {
+        QCoreApplication terminal(argc, argv);
+        CommandLine().parser.process(terminal); // prints and ends the program
+        return 0;
+    }
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Corvessa"));
     QApplication::setWindowIcon(bookEmblemIcon());
 
-    QCommandLineParser options;
-    options.setApplicationDescription(QStringLiteral("Corvessa: Study Tool"));
-    options.addHelpOption();
-    const QCommandLineOption book(
-        QStringLiteral("book"), QStringLiteral("Open the book file PATH."), QStringLiteral("PATH"));
-    QCommandLineOption probe(QStringLiteral("quit-after-first-page"),
-        QStringLiteral("Print a line once the first page is painted, then end (for benchmarks)."));
-    probe.setFlags(QCommandLineOption::HiddenFromHelp);
-    options.addOption(book);
-    options.addOption(probe);
+    CommandLine commandLine;
+    QCommandLineParser& options = commandLine.parser;
+    const QCommandLineOption& book = commandLine.book;
+    const QCommandLineOption& probe = commandLine.probe;
     options.process(app);
 
     QtPrompter prompter;
