@@ -7,7 +7,7 @@ BOOKS     ?= books
 SAMPLE    := $(BOOKS)/psalms/vorlend.mdb
 LARGE     := $(BOOKS)/kjv/vorlend.mdb
 
-.PHONY: all deps configure build run test sample-book large-book bench clean
+.PHONY: all deps configure build run test sample-book large-book bench package clean
 
 all: build
 
@@ -36,6 +36,12 @@ test: build
 
 bench: build large-book
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/corvessa-bench $(LARGE)
+
+# A Debian package (build/corvessa_VERSION_ARCH.deb) of the program, the book
+# tool and the sample book, installed as the installation's book.
+package: build sample-book
+	cmake -S . -B $(BUILD) -DCORVESSA_INSTALL_BOOK=$(CURDIR)/$(SAMPLE)
+	cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD)

@@ -34,6 +34,10 @@ int main(int argc, char** argv)
             std::printf("corvessa-book (Corvessa) %s\n", CORVESSA_VERSION);
             return Done;
         }
+        if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
+            std::fputs(Commands::help(QString()).toLocal8Bit().constData(), stdout);
+            return Done;
+        }
         if (first == QLatin1String("help")) {
             const QString text = Commands::help(arguments.value(1));
             if (text.isNull()) {
@@ -47,9 +51,9 @@ int main(int argc, char** argv)
         }
         if (const auto found = commands.find(first); found != commands.end())
             return found->second(arguments.mid(1));
-        // A word that names no file, where a build would not fit, was meant as a command.
+        // A word that names no file was meant as a command, not as a book text.
         static const QRegularExpression word(QStringLiteral("^[a-z][a-z-]*$"));
-        if (arguments.size() != 2 && word.match(first).hasMatch() && !QFileInfo::exists(first)) {
+        if (word.match(first).hasMatch() && !QFileInfo::exists(first)) {
             std::fprintf(stderr,
                 "corvessa-book: no command '%s' (the commands are build, import, export, notes, merge-notes "
                 "and check)\nTry 'corvessa-book --help' for more information.\n",

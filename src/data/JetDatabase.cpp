@@ -1,6 +1,5 @@
 #include "JetDatabase.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -40,7 +39,8 @@ bool isJetDatabase(const QString& path)
 QString jetConvertCommand(const QString& path)
 {
     const QFileInfo file(path);
-    const QString converted = file.dir().filePath(file.completeBaseName() + QStringLiteral("-converted.mdb"));
+    const QString folder = path.left(path.size() - file.fileName().size()); // "" or ending in "/"
+    const QString converted = folder + file.completeBaseName() + QStringLiteral("-converted.mdb");
     return QStringLiteral("corvessa-book import %1 %2").arg(shellWord(file.filePath()), shellWord(converted));
 }
 
