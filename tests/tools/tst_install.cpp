@@ -95,6 +95,7 @@ private Q_SLOTS:
                 "share/applications/org.corvessa.Corvessa.desktop", "share/doc/corvessa/README.md",
                 "share/doc/corvessa/book-format.md", "share/doc/corvessa/settings.md",
                 "share/icons/hicolor/scalable/apps/org.corvessa.Corvessa.svg",
+                "share/man/man1/corvessa-book.1", "share/man/man1/corvessa.1",
                 "share/metainfo/org.corvessa.Corvessa.metainfo.xml" }));
         for (const char* program : { "bin/corvessa", "bin/corvessa-book" })
             QVERIFY2(QFileInfo(QDir(m_prefix.path()).filePath(program)).isExecutable(), program);
