@@ -365,12 +365,13 @@ int Commands::import(const QStringList& given)
     if (!outputIsFree(output, force))
         return Failed;
 
-    QString source = inputName(input);
+    const QString source = inputName(input);
+    bool fromJet = false; // line numbers then count in mdb-export's CSV
     QByteArray csv;
     try {
         if (input != QLatin1String("-") && isJetDatabase(input)) {
             csv = JetImport::exportTable(input);
-            source = input + QStringLiteral(" (as mdb-export gives it)");
+            fromJet = true;
         } else {
             if (!readInput(input, csv, "a CSV file"))
                 return Failed;
@@ -398,7 +399,13 @@ int Commands::import(const QStringList& given)
             summaryOf(summary).toLocal8Bit().constData(), summary.notes, summary.notes == 1 ? "" : "s");
         return Done;
     } catch (const BookFormatError& error) {
-        printFormatError(source, error);
+        if (fromJet && error.line() > 0)
+            printError(QStringLiteral("%1: line %2 of its table as mdb-export writes it: %3")
+                           .arg(source)
+                           .arg(error.line())
+                           .arg(error.message()));
+        else
+            printFormatError(source, error);
     } catch (const BookError& error) {
         printError(QStringLiteral("corvessa-book: ") + error.message());
     }
