@@ -375,6 +375,12 @@ int Commands::import(const QStringList& given)
         } else {
             if (!readInput(input, csv, "a CSV file"))
                 return Failed;
+            if (isJetHeader(csv)) {
+                printError(QStringLiteral("corvessa-book: %1: is an Access (Jet) database; name its file, so "
+                                          "that mdb-export can read it")
+                               .arg(source));
+                return Failed;
+            }
             if (csv.startsWith("SQLite format 3")) {
                 printError(
                     QStringLiteral("corvessa-book: %1: is an SQLite database, a Corvessa book already; "
