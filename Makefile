@@ -7,7 +7,7 @@ BOOKS     ?= books
 SAMPLE    := $(BOOKS)/psalms/vorlend.mdb
 LARGE     := $(BOOKS)/kjv/vorlend.mdb
 
-.PHONY: all deps configure build run test sample-book large-book bench package clean
+.PHONY: all deps configure build run test sample-book large-book bench clean
 
 all: build
 
@@ -28,6 +28,13 @@ sample-book: build
 large-book: build
 	@bash tools/make-book.sh kjv $(BUILD)/tools/corvessa-book $(LARGE)
 
+# A Debian package (build/corvessa_VERSION_ARCH.deb) of the program, the book
+# tool and the sample book, installed as the installation's book.
+.PHONY: package
+package: build sample-book
+	cmake -S . -B $(BUILD) -DCORVESSA_INSTALL_BOOK=$(CURDIR)/$(SAMPLE)
+	cmake --build $(BUILD) --target package
+
 run: build sample-book
 	$(BUILD)/src/corvessa --book $(SAMPLE)
 
@@ -36,12 +43,6 @@ test: build
 
 bench: build large-book
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/corvessa-bench $(LARGE)
-
-# A Debian package (build/corvessa_VERSION_ARCH.deb) of the program, the book
-# tool and the sample book, installed as the installation's book.
-package: build sample-book
-	cmake -S . -B $(BUILD) -DCORVESSA_INSTALL_BOOK=$(CURDIR)/$(SAMPLE)
-	cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD)
