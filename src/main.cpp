@@ -43,36 +43,13 @@ public:
 private:
     bool m_done = false;
 };
+}
 
-// The command line. Help and version answer on the terminal, before the
-// window system is reached, so they need no display.
-struct CommandLine {
-    QCommandLineParser parser;
-    QCommandLineOption book { QStringLiteral("book"),
-        QStringLiteral("Open the book file PATH instead of looking for vorlend.mdb."),
-        QStringLiteral("PATH") };
-    QCommandLineOption probe { QStringLiteral("quit-after-first-page"),
-        QStringLiteral("Print a line once the first page is painted, then end (for benchmarks).") };
-
-    CommandLine()
-    {
-        QCoreApplication::setApplicationName(QStringLiteral("Corvessa"));
-        QCoreApplication::setApplicationVersion(QStringLiteral(CORVESSA_VERSION));
-        parser.setApplicationDescription(
-            QStringLiteral("Corvessa: Study Tool\n\n"
-                           "Without --book, the book vorlend.mdb is looked for in the user's data folder\n"
-                           "(~/.local/share/vorlend), the installation's (/usr/share/vorlend for the\n"
-                           "package), the current folder and a few more places; the README lists them.\n"
-                           "Make a book with corvessa-book."));
-        parser.addHelpOption();
-        parser.addVersionOption();
-        probe.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOption(book);
-        parser.addOption(probe);
-    }
-
-    static bool asksOnlyForText(int argc, char** argv)
-    {
+int main(int argc, char** argv)
+{
+    // Help and version answer on the terminal: for them the window system is
+    // never reached, so they need no display. The parser below prints and ends.
+    const bool textOnly = [&] {
         for (int i = 1; i < argc; ++i) {
             const QByteArrayView argument(argv[i]);
             if (argument == "--")
@@ -82,25 +59,32 @@ struct CommandLine {
                 return true;
         }
         return false;
-    }
-};
-}
+    }();
+    const std::unique_ptr<QCoreApplication> instance = textOnly
+        ? std::make_unique<QCoreApplication>(argc, argv)
+        : std::make_unique<QApplication>(argc, argv);
+    QCoreApplication& app = *instance;
+    QApplication::setApplicationName(QStringLiteral("Corvessa"));
+    QApplication::setApplicationVersion(QStringLiteral(CORVESSA_VERSION));
+    if (!textOnly)
+        QApplication::setWindowIcon(bookEmblemIcon());
 
-int main(int argc, char** argv)
-{
-    if (CommandLine::asksOnlyForText(argc, argv)) {
-        QCoreApplication terminal(argc, argv);
-        CommandLine().parser.process(terminal); // prints and ends the program
-        return 0;
-    }
-
-    QApplication app(argc, argv);
-    QApplication::setWindowIcon(bookEmblemIcon());
-
-    CommandLine commandLine;
-    QCommandLineParser& options = commandLine.parser;
-    const QCommandLineOption& book = commandLine.book;
-    const QCommandLineOption& probe = commandLine.probe;
+    QCommandLineParser options;
+    options.setApplicationDescription(
+        QStringLiteral("Corvessa: Study Tool\n\n"
+                       "Without --book, the book vorlend.mdb is looked for in the user's data folder\n"
+                       "(~/.local/share/vorlend), the installation's (/usr/share/vorlend for the\n"
+                       "package), the current folder and a few more places; the README lists them.\n"
+                       "Make a book with corvessa-book."));
+    options.addHelpOption();
+    options.addVersionOption();
+    const QCommandLineOption book(
+        QStringLiteral("book"), QStringLiteral("Open the book file PATH."), QStringLiteral("PATH"));
+    QCommandLineOption probe(QStringLiteral("quit-after-first-page"),
+        QStringLiteral("Print a line once the first page is painted, then end (for benchmarks)."));
+    probe.setFlags(QCommandLineOption::HiddenFromHelp);
+    options.addOption(book);
+    options.addOption(probe);
     options.process(app);
 
     QtPrompter prompter;
