@@ -196,7 +196,8 @@ private Q_SLOTS:
         const Run result = run(
             m_prefix.filePath("bin/corvessa"), { "--quit-after-first-page" }, environment, m_home.path());
         QVERIFY2(result.exitCode == 0, qPrintable(result.err));
-        QCOMPARE(result.out, QStringLiteral("painted\n"));
+        // The probe says "painted" once the first page is on screen (and may go on to more figures).
+        QVERIFY2(result.out.startsWith(QStringLiteral("painted\n")), qPrintable(result.out));
     }
 };
 
