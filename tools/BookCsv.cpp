@@ -66,6 +66,15 @@ BookCsv::Import BookCsv::read(QByteArrayView csv)
                 header.line, QStringLiteral("the column %1 is named twice").arg(kNames[size_t(column)]));
         at[size_t(column)] = i;
     }
+    if (header.fields.size() == 1) {
+        // Spreadsheets in some languages separate fields with semicolons or tabs.
+        for (const char separator : { ';', '\t' })
+            if (header.fields[0].text.contains(separator))
+                throw BookFormatError(header.line,
+                    QStringLiteral(
+                        "the header is one field holding %1: the fields of CSV are separated by commas")
+                        .arg(separator == ';' ? QStringLiteral("semicolons") : QStringLiteral("tabs")));
+    }
     for (int column : { Page, Body })
         if (at[size_t(column)] < 0)
             throw BookFormatError(header.line,

@@ -118,7 +118,7 @@ private:
         if (text.contains('\0'))
             fail(line, QStringLiteral("a NUL byte"));
         if (const qsizetype bad = invalidUtf8At(text); bad >= 0)
-            fail(line, QStringLiteral("invalid UTF-8 (the text must be UTF-8)"));
+            fail(line, QStringLiteral("bytes that are not UTF-8 (save the table as CSV in UTF-8)"));
     }
 
     QByteArrayView m_text;

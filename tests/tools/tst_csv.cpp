@@ -136,6 +136,8 @@ private Q_SLOTS:
         QTest::newRow("header only") << QByteArray("page,body\n") << 0 << "no sections";
         QTest::newRow("missing page column") << QByteArray("ID,body\n1,a\n") << 1 << "no column page";
         QTest::newRow("missing body column") << QByteArray("ID,page\n1,1\n") << 1 << "no column body";
+        QTest::newRow("semicolons for commas")
+            << QByteArray("ID;page;body\n1;1;a\n") << 1 << "separated by commas";
         QTest::newRow("column named twice") << QByteArray("page,body,Page\n1,a,1\n") << 1 << "named twice";
         QTest::newRow("page not a number")
             << QByteArray("page,body\n1,a\nxii,b\n") << 3 << "bad page \"xii\"";
