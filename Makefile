@@ -28,6 +28,13 @@ sample-book: build
 large-book: build
 	@bash tools/make-book.sh kjv $(BUILD)/tools/corvessa-book $(LARGE)
 
+# A Debian package (build/corvessa_VERSION_ARCH.deb) of the program, the book
+# tool and the sample book, installed as the installation's book.
+.PHONY: package
+package: build sample-book
+	cmake -S . -B $(BUILD) -DCORVESSA_INSTALL_BOOK=$(CURDIR)/$(SAMPLE)
+	cmake --build $(BUILD) --target package
+
 run: build sample-book
 	$(BUILD)/src/corvessa --book $(SAMPLE)
 

@@ -6,6 +6,7 @@ set -euo pipefail
 
 packages=(
     g++ make cmake pkg-config
+    mdbtools desktop-file-utils appstream
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libsqlite3-dev
     bible-kjv bible-kjv-text

@@ -49,13 +49,37 @@ private:
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    // Help and version answer on the terminal: for them the window system is
+    // never reached, so they need no display. The parser below prints and ends.
+    const bool textOnly = [&] {
+        for (int i = 1; i < argc; ++i) {
+            const QByteArrayView argument(argv[i]);
+            if (argument == "--")
+                break;
+            if (argument == "-h" || argument == "--help" || argument == "-?" || argument == "--help-all"
+                || argument == "-v" || argument == "--version")
+                return true;
+        }
+        return false;
+    }();
+    const std::unique_ptr<QCoreApplication> instance = textOnly
+        ? std::make_unique<QCoreApplication>(argc, argv)
+        : std::make_unique<QApplication>(argc, argv);
+    QCoreApplication& app = *instance;
     QApplication::setApplicationName(QStringLiteral("Corvessa"));
-    QApplication::setWindowIcon(bookEmblemIcon());
+    QApplication::setApplicationVersion(QStringLiteral(CORVESSA_VERSION));
+    if (!textOnly)
+        QApplication::setWindowIcon(bookEmblemIcon());
 
     QCommandLineParser options;
-    options.setApplicationDescription(QStringLiteral("Corvessa: Study Tool"));
+    options.setApplicationDescription(
+        QStringLiteral("Corvessa: Study Tool\n\n"
+                       "Without --book, the book vorlend.mdb is looked for in the user's data folder\n"
+                       "(~/.local/share/vorlend), the installation's (/usr/share/vorlend for the\n"
+                       "package), the current folder and a few more places; the README lists them.\n"
+                       "Make a book with corvessa-book."));
     options.addHelpOption();
+    options.addVersionOption();
     const QCommandLineOption book(
         QStringLiteral("book"), QStringLiteral("Open the book file PATH."), QStringLiteral("PATH"));
     QCommandLineOption probe(QStringLiteral("quit-after-first-page"),

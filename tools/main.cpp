@@ -1,139 +1,67 @@
-// corvessa-book: builds a Corvessa book database from a book text file
-// (docs/book-format.md).
+// corvessa-book: makes and looks after Corvessa's book files: builds them from
+// book text (docs/book-format.md) or CSV, converts Access (Jet) books, takes
+// the book and its notes out as CSV or Markdown, carries notes from one book
+// to another, and checks a book file.
 
-#include "BookError.h"
-#include "BookFormatError.h"
-#include "BookWriter.h"
+#include "Commands.h"
 
-#include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QString>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
-
-namespace {
-
-constexpr const char* usage = "Usage: corvessa-book [--force] INPUT OUTPUT\n"
-                              "Builds the Corvessa book database OUTPUT (such as vorlend.mdb) from the book\n"
-                              "text file INPUT; \"-\" reads the text from standard input.\n"
-                              "\n"
-                              "  -f, --force  replace OUTPUT if it exists (its notes are lost); without it\n"
-                              "               an existing OUTPUT is never touched\n"
-                              "  -h, --help   show this help and exit\n"
-                              "\n"
-                              "The format is described in docs/book-format.md. Exit status: 0 when the book\n"
-                              "was built, 1 when the input or the output failed, 2 for a usage error.\n";
-
-void printError(const QString& message)
-{
-    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-}
-
-int usageError(const QString& message)
-{
-    printError(QStringLiteral("corvessa-book: ") + message);
-    std::fputs("Try 'corvessa-book --help' for more information.\n", stderr);
-    return 2;
-}
-
-// The text of INPUT, or an error message.
-bool readInput(const QString& path, QByteArray& text, QString& error)
-{
-    QFile file;
-    bool opened;
-    if (path == QLatin1String("-")) {
-        opened = file.open(stdin, QIODevice::ReadOnly);
-    } else {
-        if (QFileInfo(path).isDir()) {
-            error = QStringLiteral("is a folder, not a book text file");
-            return false;
-        }
-        file.setFileName(path);
-        opened = file.open(QIODevice::ReadOnly);
-    }
-    if (!opened) {
-        error = file.errorString();
-        return false;
-    }
-    text = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
-}
-
-void onSignal(int signal)
-{
-    BookWriter::removeTemporaryFile();
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-
-}
+#include <functional>
+#include <map>
 
 int main(int argc, char** argv)
 {
-    bool force = false;
-    QStringList paths;
-    bool optionsDone = false;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray argument(argv[i]);
-        if (!optionsDone && argument == "--") {
-            optionsDone = true;
-        } else if (!optionsDone && (argument == "-h" || argument == "--help")) {
-            std::fputs(usage, stdout);
-            return 0;
-        } else if (!optionsDone && (argument == "-f" || argument == "--force")) {
-            force = true;
-        } else if (!optionsDone && argument.startsWith('-') && argument != "-") {
-            return usageError(QStringLiteral("unknown option '%1'").arg(QString::fromLocal8Bit(argument)));
-        } else {
-            paths << QFile::decodeName(argument);
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QFile::decodeName(argv[i]);
+
+    const std::map<QString, std::function<int(const QStringList&)>> commands {
+        { QStringLiteral("build"), Commands::build },
+        { QStringLiteral("import"), Commands::import },
+        { QStringLiteral("export"), Commands::exportBook },
+        { QStringLiteral("notes"), Commands::notes },
+        { QStringLiteral("merge-notes"), Commands::mergeNotes },
+        { QStringLiteral("check"), Commands::check },
+    };
+
+    if (!arguments.isEmpty()) {
+        const QString& first = arguments.first();
+        if (first == QLatin1String("--version") || first == QLatin1String("-V")) {
+            std::printf("corvessa-book (Corvessa) %s\n", CORVESSA_VERSION);
+            return Done;
+        }
+        if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
+            std::fputs(Commands::help(QString()).toLocal8Bit().constData(), stdout);
+            return Done;
+        }
+        if (first == QLatin1String("help")) {
+            const QString text = Commands::help(arguments.value(1));
+            if (text.isNull()) {
+                std::fprintf(stderr,
+                    "corvessa-book: no command '%s'\nTry 'corvessa-book --help' for more information.\n",
+                    arguments.value(1).toLocal8Bit().constData());
+                return UsageError;
+            }
+            std::fputs(text.toLocal8Bit().constData(), stdout);
+            return Done;
+        }
+        if (const auto found = commands.find(first); found != commands.end())
+            return found->second(arguments.mid(1));
+        // A word that names no file was meant as a command, not as a book text.
+        static const QRegularExpression word(QStringLiteral("^[a-z][a-z-]*$"));
+        if (word.match(first).hasMatch() && !QFileInfo::exists(first)) {
+            std::fprintf(stderr,
+                "corvessa-book: no command '%s' (the commands are build, import, export, notes, merge-notes "
+                "and check)\nTry 'corvessa-book --help' for more information.\n",
+                first.toLocal8Bit().constData());
+            return UsageError;
         }
     }
-    if (paths.size() != 2)
-        return usageError(paths.size() < 2 ? QStringLiteral("an INPUT and an OUTPUT file are needed")
-                                           : QStringLiteral("too many arguments"));
-    const QString& input = paths[0];
-    const QString& output = paths[1];
-    if (output.isEmpty() || output == QLatin1String("-"))
-        return usageError(QStringLiteral("OUTPUT must name a file"));
-
-    // Checked before the input is read, so the hint comes first; the writer
-    // refuses again at the moment it would create the file.
-    if (const QFileInfo existing(output); !force && (existing.exists() || existing.isSymLink())) {
-        printError(
-            QStringLiteral("corvessa-book: %1 exists already and is kept (--force replaces it)").arg(output));
-        return 1;
-    }
-
-    const QString inputName = input == QLatin1String("-") ? QStringLiteral("<stdin>") : input;
-    QByteArray text;
-    QString readError;
-    if (!readInput(input, text, readError)) {
-        printError(QStringLiteral("corvessa-book: %1: %2").arg(inputName, readError));
-        return 1;
-    }
-
-    for (int signal : { SIGINT, SIGTERM, SIGHUP })
-        std::signal(signal, onSignal);
-
-    try {
-        const BookWriter::Summary summary = BookWriter::write(
-            text, output, force ? BookWriter::Existing::Replace : BookWriter::Existing::Refuse);
-        std::printf("%s: %d section%s, pages %d to %d\n", QFile::encodeName(output).constData(),
-            summary.sections, summary.sections == 1 ? "" : "s", summary.firstPage, summary.lastPage);
-        return 0;
-    } catch (const BookFormatError& error) {
-        if (error.line() > 0)
-            printError(QStringLiteral("%1:%2: %3").arg(inputName).arg(error.line()).arg(error.message()));
-        else
-            printError(QStringLiteral("%1: %2").arg(inputName, error.message()));
-    } catch (const BookError& error) {
-        printError(QStringLiteral("corvessa-book: ") + error.message());
-    }
-    return 1;
+    // Without a command name the arguments are those of build, so
+    // "corvessa-book INPUT OUTPUT" keeps working as it always has.
+    return Commands::build(arguments);
 }

@@ -223,9 +223,15 @@ void frmMain::helpMenu(int index)
 
 QString frmMain::catalogueMessage()
 {
-    return QStringLiteral("Other tools that come with Corvessa:\r\n\r\n"
-                          "corvessa-book builds a book file (vorlend.mdb) for Corvessa from a plain text, "
-                          "each section with its page and its section label.\r\n\r\n"
-                          "corvessa-bench times finding and paging on a large book, to show that Corvessa "
-                          "stays quick however long the book is.");
+    return QStringLiteral("Corvessa comes with corvessa-book, a tool for the terminal that looks after your "
+                          "books and notes:\r\n"
+                          "\r\n"
+                          "corvessa-book build: makes a book file (vorlend.mdb) from plain text\r\n"
+                          "corvessa-book import: makes a book from CSV, or converts an Access book\r\n"
+                          "corvessa-book export: writes the whole book with your notes as CSV\r\n"
+                          "corvessa-book notes: writes your notes, as CSV or Markdown\r\n"
+                          "corvessa-book merge-notes: carries your notes into another book file\r\n"
+                          "corvessa-book check: tells what is wrong with a book file\r\n"
+                          "\r\n"
+                          "corvessa-book --help tells more.");
 }

@@ -1,5 +1,6 @@
 #include "BookLocator.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -11,9 +12,15 @@
 
 BookLocations BookLocations::standard()
 {
+    // "d:\" is the data folder of the installation, "share" beside the
+    // program's "bin": /usr/share for a program in /usr/bin, and the right
+    // folder for one installed under any other prefix too.
+    const QString programFolder
+        = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
     return BookLocations {
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
-        QStringLiteral("/usr/share"),
+        programFolder.isEmpty() ? QStringLiteral("/usr/share")
+                                : QDir::cleanPath(programFolder + QStringLiteral("/../share")),
     };
 }
 

@@ -11,7 +11,7 @@ inline const QString kBookFileName = QStringLiteral("vorlend.mdb");
 
 struct BookLocations {
     QString userRoot; // stands for "c:\"
-    QString systemRoot; // stands for "d:\"
+    QString systemRoot; // stands for "d:\": the installation's data folder
     static BookLocations standard();
 };
 

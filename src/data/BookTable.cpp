@@ -2,6 +2,7 @@
 
 #include "BookError.h"
 #include "Database.h"
+#include "JetDatabase.h"
 
 #include <QFileInfo>
 #include <limits>
@@ -23,6 +24,8 @@ QString textAt(
 
 std::shared_ptr<BookTable> BookTable::open(const QString& path)
 {
+    if (isJetDatabase(path))
+        throw BookError(jetBookMessage(path));
     std::shared_ptr<BookTable> table(new BookTable);
     table->m_path = path;
     try {

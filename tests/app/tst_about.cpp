@@ -145,7 +145,11 @@ private Q_SLOTS:
         QCOMPARE(message.icon, MsgIcon::Information);
         QCOMPARE(message.buttons, MsgButtons::Ok);
         QCOMPARE(message.title, QStringLiteral("Corvessa"));
-        QVERIFY(message.text.contains(QStringLiteral("corvessa-book")));
+        // What a reader can use: the book tool and each of its commands, not the benchmark.
+        for (const char* command : { "build", "import", "export", "notes", "merge-notes", "check" })
+            QVERIFY2(message.text.contains(QStringLiteral("corvessa-book %1:").arg(QLatin1String(command))),
+                command);
+        QVERIFY(!message.text.contains(QStringLiteral("bench")));
         QVERIFY(message.text.count(QStringLiteral("\r\n")) >= 3); // several lines
     }
 

@@ -1,0 +1,574 @@
+#include "TestMain.h"
+
+#include "BookError.h"
+#include "BookReadBack.h"
+#include "BookTable.h"
+#include "BookWriter.h"
+#include "JetDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run runTool(const QStringList& arguments, const QString& folder,
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(CORVESSA_BOOK_TOOL), arguments);
+    if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return { process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+        QString::fromUtf8(process.readAllStandardError()) };
+}
+
+void writeFile(const QString& path, const QByteArray& bytes, QFile::Permissions permissions = {})
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    if (permissions)
+        QVERIFY(file.setPermissions(permissions));
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+BookRecord record(qint64 id, qint64 page, std::optional<QByteArray> body, std::optional<QByteArray> note = {},
+    std::optional<QByteArray> roman = {})
+{
+    return BookRecord { id, page, std::move(body), std::move(note), std::move(roman) };
+}
+
+// Every field of every row, a Null told apart from an empty text.
+QStringList rowsOf(const QString& path)
+{
+    QStringList rows;
+    const auto show = [](const std::optional<QByteArray>& text) {
+        return text ? QLatin1Char('[') + QString::fromUtf8(*text) + QLatin1Char(']') : QStringLiteral("NULL");
+    };
+    for (const BookRow& row : readBook(path)) {
+        rows << QStringLiteral("%1|%2|%3|%4|%5")
+                    .arg(row.id)
+                    .arg(row.page)
+                    .arg(QString::fromUtf8(row.body), show(row.note), show(row.label));
+    }
+    return rows;
+}
+
+// The body too, with its Null: readBook gives a Null body as an empty one.
+QStringList bodiesOf(const QString& path)
+{
+    Database db(path, Database::Mode::ReadOnly);
+    Statement select = db.prepare("SELECT body FROM tblMain ORDER BY ID");
+    QStringList bodies;
+    while (select.step())
+        bodies << (select.columnIsNull(0) ? QStringLiteral("NULL") : QString::fromUtf8(select.columnText(0)));
+    return bodies;
+}
+
+// The storage class of every value, row by row.
+QStringList typesOf(const QString& path)
+{
+    Database db(path, Database::Mode::ReadOnly);
+    Statement select = db.prepare("SELECT typeof(ID) || ' ' || typeof(page) || ' ' || typeof(body) || ' ' || "
+                                  "typeof(note) || ' ' || typeof(roman) FROM tblMain ORDER BY ID");
+    QStringList types;
+    while (select.step())
+        types << QString::fromUtf8(select.columnText(0));
+    return types;
+}
+
+const std::vector<BookRecord> everyKindOfField {
+    record(1, 1, QByteArray("In the beginning."), std::nullopt, QByteArray("1")),
+    record(2, 1, QByteArray("With \"quotes\", a comma,\r\nand a line break"),
+        QByteArray("A note\r\nover two lines"), QByteArray("1")),
+    record(3, 2, QByteArray(""), QByteArray(""), QByteArray("")),
+    record(5, 2, std::nullopt, QByteArray(" "), std::nullopt),
+    record(
+        9, 305, QByteArray("Grüße — 聖書 🙂"), QByteArray("\"quoted note\""), QByteArray("Psalm 23")),
+};
+
+const QByteArray bookText = "@page 1\n@section 1\nOne.\nTwo.\n@page 2\nThree.\n";
+
+}
+
+class TestBookCommands : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void roundTripKeepsEveryField()
+    {
+        QTemporaryDir dir;
+        const QString original = dir.filePath("original.mdb");
+        BookWriter::write(everyKindOfField, original);
+
+        Run result = runTool({ "export", "original.mdb", "book.csv" }, dir.path());
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out, QString("book.csv: 5 sections, 2 notes\n")); // an empty or blank note is none
+        const QByteArray csv = contentOf(dir.filePath("book.csv"));
+        QVERIFY2(csv.startsWith("ID,page,body,note,roman\r\n1,1,\"In the beginning.\",,\"1\"\r\n"),
+            csv.constData());
+        QVERIFY2(csv.contains("\r\n5,2,,\" \",\r\n"), csv.constData()); // a Null is an empty field
+
+        result = runTool({ "import", "book.csv", "copy.mdb" }, dir.path());
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out, QString("copy.mdb: 5 sections, pages 1 to 305, 2 notes\n"));
+        QCOMPARE(rowsOf(dir.filePath("copy.mdb")), rowsOf(original));
+        QCOMPARE(bodiesOf(dir.filePath("copy.mdb")), bodiesOf(original));
+        QCOMPARE(bodiesOf(original).value(3), QStringLiteral("NULL"));
+        QCOMPARE(schemaOf(dir.filePath("copy.mdb")), QList<QByteArray> { BookWriter::schema });
+        QCOMPARE(typesOf(dir.filePath("copy.mdb")), typesOf(original));
+
+        // Standard output gives the same bytes as the file.
+        result = runTool({ "export", "copy.mdb", "-" }, dir.path());
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out.toUtf8(), csv);
+        QCOMPARE(entriesOf(dir.path()), QStringList({ "book.csv", "copy.mdb", "original.mdb" }));
+    }
+
+    void importReportsTheLine_data()
+    {
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("bad page") << QByteArray("page,body\n1,a\n\"x\",b\n") << "in.csv:3: bad page \"x\"";
+        QTest::newRow("missing column") << QByteArray("ID,text\n1,a\n") << "in.csv:1: no column page";
+        QTest::newRow("line break in a field counts")
+            << QByteArray("\xEF\xBB\xBFpage,body\n1,\"two\nlines\"\n0,b\n") << "in.csv:4: bad page \"0\"";
+        QTest::newRow("a book is not CSV") << QByteArray("SQLite format 3") << "is an SQLite database";
+    }
+
+    void importReportsTheLine()
+    {
+        QFETCH(QByteArray, csv);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        writeFile(dir.filePath("in.csv"), csv);
+        const Run result = runTool({ "import", "in.csv", "out.mdb" }, dir.path());
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+        QCOMPARE(entriesOf(dir.path()), QStringList { "in.csv" });
+    }
+
+    void importWarnsOfColumnsLeftOut()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath("in.csv"), "page,body,Comment\r\n1,\"a\",\"kept out\"\r\n");
+        const Run result = runTool({ "import", "in.csv", "out.mdb" }, dir.path());
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.err,
+            QString("in.csv: the column \"Comment\" is not a column of a book and is left out\n"));
+        QCOMPARE(rowsOf(dir.filePath("out.mdb")), QStringList { "1|1|a|NULL|NULL" });
+    }
+
+    void notesInThreeSections()
+    {
+        QTemporaryDir dir;
+        BookWriter::write(
+            {
+                record(1, 1, QByteArray("First section."), QByteArray("Note one"), QByteArray("1")),
+                record(2, 1, QByteArray("Second, no note."), std::nullopt, QByteArray("1")),
+                record(3, 2, QByteArray("Third: blank note."), QByteArray(" "), QByteArray("1")),
+                record(4, 3, QByteArray("Fourth \"quoted\"."), QByteArray("Two\r\nlines"), QByteArray("2")),
+                record(7, 9, QByteArray("Seventh."), QByteArray("Last, note"), std::nullopt),
+            },
+            dir.filePath("book.mdb"));
+
+        Run result = runTool({ "notes", "book.mdb", "-" }, dir.path());
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out,
+            QString("ID,page,roman,body,note\r\n"
+                    "1,1,\"1\",\"First section.\",\"Note one\"\r\n"
+                    "4,3,\"2\",\"Fourth \"\"quoted\"\".\",\"Two\r\nlines\"\r\n"
+                    "7,9,,\"Seventh.\",\"Last, note\"\r\n"));
+
+        result = runTool({ "notes", "--format", "markdown", "book.mdb", "notes.md" }, dir.path());
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out, QString("notes.md: 3 sections with a note\n"));
+        QCOMPARE(QString::fromUtf8(contentOf(dir.filePath("notes.md"))),
+            QString("# Notes: book.mdb\n"
+                    "\n## Section 1, page 1 (ID 1)\n\n> First section.\n\nNote one\n"
+                    "\n## Section 2, page 3 (ID 4)\n\n> Fourth \"quoted\".\n\nTwo\nlines\n"
+                    "\n## Page 9 (ID 7)\n\n> Seventh.\n\nLast, note\n"));
+
+        // An existing output is kept unless asked.
+        result = runTool({ "notes", "--format=markdown", "book.mdb", "notes.md" }, dir.path());
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(
+            result.err.contains("exists already and is kept (--force replaces it)"), qPrintable(result.err));
+        QVERIFY(runTool({ "notes", "-f", "book.mdb", "notes.md" }, dir.path()).exitCode == 0);
+        QVERIFY(contentOf(dir.filePath("notes.md")).startsWith("ID,page,roman,body,note\r\n"));
+    }
+
+    void mergeNotesKeepsConflicts()
+    {
+        QTemporaryDir dir;
+        const QString from = dir.filePath("old.mdb");
+        const QString into = dir.filePath("new.mdb");
+        BookWriter::write(
+            {
+                record(1, 1, QByteArray("One."), QByteArray("taken")),
+                record(2, 1, QByteArray("Two."), QByteArray("same")),
+                record(3, 2, QByteArray("Three."), QByteArray("from the old book")),
+                record(4, 2, QByteArray("Four."), QByteArray(" ")), // no note to carry
+                record(9, 3, QByteArray("Nine."), QByteArray("lost section")),
+            },
+            from);
+        BookWriter::write(
+            {
+                record(1, 1, QByteArray("One, new edition."), QByteArray(" ")),
+                record(2, 1, QByteArray("Two."), QByteArray("same")),
+                record(3, 2, QByteArray("Three."), QByteArray("written in the new book")),
+                record(4, 2, QByteArray("Four."), QByteArray("kept")),
+            },
+            into);
+        const QByteArray before = contentOf(into);
+
+        Run result = runTool({ "merge-notes", "--dry-run", "old.mdb", "new.mdb" }, dir.path());
+        QCOMPARE(result.exitCode, 3);
+        QCOMPARE(contentOf(into), before);
+
+        result = runTool({ "merge-notes", "old.mdb", "new.mdb" }, dir.path());
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.exitCode, 3);
+        QCOMPARE(result.out,
+            QString("ID 3: conflict: kept the note \"written in the new book\", not \"from the old book\" "
+                    "(--overwrite takes it)\n"
+                    "ID 9: not in new.mdb; its note \"lost section\" is not taken\n"
+                    "new.mdb: 1 note taken, 1 the same already, 1 conflict kept, 1 not in the book\n"));
+        QCOMPARE(rowsOf(into),
+            QStringList({ "1|1|One, new edition.|[taken]|NULL", "2|1|Two.|[same]|NULL",
+                "3|2|Three.|[written in the new book]|NULL", "4|2|Four.|[kept]|NULL" }));
+        QCOMPARE(entriesOf(dir.path()), QStringList({ "new.mdb", "old.mdb" }));
+
+        result = runTool({ "merge-notes", "--overwrite", "old.mdb", "new.mdb" }, dir.path());
+        QCOMPARE(result.exitCode, 3); // section 9 is still missing
+        QVERIFY2(result.out.startsWith(
+                     "ID 3: replaced the note \"written in the new book\" with \"from the old book\"\n"),
+            qPrintable(result.out));
+        QCOMPARE(readBook(into).value(2).note, std::optional<QByteArray>("from the old book"));
+        QCOMPARE(rowsOf(from).size(), 5); // the source is only read
+
+        result = runTool({ "merge-notes", "new.mdb", "new.mdb" }, dir.path());
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.err.contains("are the same book"), qPrintable(result.err));
+    }
+
+    void check_data()
+    {
+        QTest::addColumn<QByteArray>("schema"); // SQL run on a new file; empty: the raw bytes below
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("problems");
+
+        const QByteArray table
+            = "CREATE TABLE tblMain (ID INTEGER PRIMARY KEY, page INTEGER NOT NULL, body TEXT, "
+              "note TEXT, roman TEXT);";
+        const QByteArray loose = "CREATE TABLE tblMain (ID, page, body, note, roman);";
+        QTest::newRow("not a database") << QByteArray() << QByteArray("plain text\n")
+                                        << QStringList { "is not a book (not an SQLite database)" };
+        QTest::newRow("Jet database")
+            << QByteArray() << QByteArray("\x00\x01\x00\x00Standard Jet DB\x00 rest", 25)
+            << QStringList { "is an Access (Jet) database, not a Corvessa book; convert it "
+                             "with: corvessa-book import book.mdb book-converted.mdb" };
+        QTest::newRow("no tblMain") << QByteArray("CREATE TABLE other (x);") << QByteArray()
+                                    << QStringList { "no table tblMain" };
+        QTest::newRow("columns missing")
+            << QByteArray("CREATE TABLE TBLMAIN (id INTEGER, PAGE INTEGER, body TEXT);") << QByteArray()
+            << QStringList { "tblMain has no column note", "tblMain has no column roman" };
+        QTest::newRow("empty book") << table << QByteArray() << QStringList { "tblMain holds no sections" };
+        QTest::newRow("ID twice, ID missing, ID out of range")
+            << loose
+                + "INSERT INTO tblMain VALUES (1, 1, 'a', NULL, NULL), (1, 1, 'b', NULL, NULL), "
+                  "(NULL, 1, 'c', NULL, NULL), (40000, 2, 'd', NULL, NULL);"
+            << QByteArray()
+            << QStringList { "record 3: has no ID", "ID 1: the ID is used by more than one record",
+                   "ID 40000: the ID is outside 1 to 32767" };
+        QTest::newRow("pages: text, none, zero, going back")
+            << loose
+                + "INSERT INTO tblMain VALUES (1, 'xii', 'a', NULL, NULL), (2, NULL, 'b', NULL, NULL), "
+                  "(3, 0, 'c', NULL, NULL), (4, 5, 'd', NULL, NULL), (5, 4, 'e', NULL, NULL);"
+            << QByteArray()
+            << QStringList { "ID 1: the page xii is not a whole number", "ID 2: has no page",
+                   "ID 3: the page 0 is outside 1 to 32767",
+                   "ID 5: page 4 comes after page 5 of ID 4: pages never go back" };
+        QTest::newRow("values of the wrong kind")
+            << loose
+                + "INSERT INTO tblMain VALUES (1, 1, x'00ff', 12, 'ok'), (2, 1, CAST(x'ff41' AS TEXT), NULL, "
+                  "3.5);"
+            << QByteArray()
+            << QStringList { "ID 1: the body is stored as blob, not as text",
+                   "ID 1: the note is stored as integer, not as text", "ID 2: the body is not valid UTF-8",
+                   "ID 2: the roman is stored as real, not as text" };
+    }
+
+    void check()
+    {
+        QFETCH(QByteArray, schema);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, problems);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("book.mdb");
+        if (schema.isEmpty()) {
+            writeFile(path, bytes);
+        } else {
+            Database db(path, Database::Mode::Create);
+            db.exec(schema.constData());
+        }
+        const QByteArray before = contentOf(path);
+        const Run result = runTool({ "check", "book.mdb" }, dir.path());
+        QCOMPARE(result.exitCode, 3);
+        QStringList expected;
+        for (const QString& problem : problems)
+            expected << QStringLiteral("book.mdb: ") + problem;
+        const QStringList lines = result.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), expected.size());
+        for (int i = 0; i < lines.size(); ++i)
+            QVERIFY2(
+                lines[i].startsWith(expected[i]), qPrintable(lines[i] + QStringLiteral(" / ") + expected[i]));
+        QCOMPARE(contentOf(path), before);
+        QCOMPARE(entriesOf(dir.path()), QStringList { "book.mdb" });
+    }
+
+    void checkPassesASoundBookAndCapsEachKind()
+    {
+        QTemporaryDir dir;
+        BookWriter::write(bookText, dir.filePath("good.mdb"));
+        Run result = runTool({ "check", "good.mdb" }, dir.path());
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out, QString("good.mdb: a sound book: 3 sections, pages 1 to 2\n"));
+
+        {
+            Database db(dir.filePath("bad.mdb"), Database::Mode::Create);
+            db.exec("CREATE TABLE tblMain (ID, page, body, note, roman);");
+            db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30) "
+                    "INSERT INTO tblMain SELECT i, 'p', 'b', NULL, NULL FROM n;");
+        }
+        result = runTool({ "check", "bad.mdb" }, dir.path());
+        QCOMPARE(result.exitCode, 3);
+        const QStringList lines = result.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 21);
+        QCOMPARE(lines.last(), QStringLiteral("bad.mdb: … and 10 more: pages not whole numbers"));
+
+        result = runTool({ "check", "absent.mdb" }, dir.path());
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.err, QString("corvessa-book: absent.mdb: no such file\n"));
+    }
+
+    void jetHeader_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<bool>("jet");
+        QTest::newRow("Jet 3/4") << QByteArray("\x00\x01\x00\x00Standard Jet DB\x00\x01\x00", 23) << true;
+        QTest::newRow("ACE") << QByteArray("\x00\x01\x00\x00Standard ACE DB\x00", 20) << true;
+        QTest::newRow("SQLite") << QByteArray("SQLite format 3\x00\x10\x00\x01\x01", 20) << false;
+        QTest::newRow("too short") << QByteArray("\x00\x01\x00\x00Standard Jet", 16) << false;
+        QTest::newRow("other magic") << QByteArray("\x00\x02\x00\x00Standard Jet DB\x00", 20) << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+
+    void jetHeader()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(bool, jet);
+        QCOMPARE(isJetHeader(header), jet);
+    }
+
+    // The program refuses a Jet book by name and names the command that converts it.
+    void programNamesTheConversion()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("vorlend.mdb");
+        writeFile(path, QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2048, '\x00'));
+        const QByteArray before = contentOf(path);
+        try {
+            BookTable::open(path);
+            QFAIL("a Jet database was opened");
+        } catch (const BookError& error) {
+            QCOMPARE(error.message(), jetBookMessage(path));
+            QVERIFY2(error.message().contains(QStringLiteral("is an Access (Jet) database")),
+                qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QStringLiteral("corvessa-book import %1 %2")
+                                                  .arg(path, dir.filePath("vorlend-converted.mdb"))),
+                qPrintable(error.message()));
+        }
+        QCOMPARE(contentOf(path), before);
+        QCOMPARE(jetConvertCommand(QStringLiteral("/my books/it's.mdb")),
+            QStringLiteral(
+                "corvessa-book import '/my books/it'\\''s.mdb' '/my books/it'\\''s-converted.mdb'"));
+    }
+
+    // No Jet file can be written here (mdbtools only reads them), so stand-ins for
+    // mdb-tables and mdb-export check the arguments they get and print what the
+    // real ones print for a book: the CSV that the import then reads.
+    void importsAJetBookThroughMdbExport()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("bin"));
+        const QFile::Permissions executable
+            = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+        const QByteArray book = QFile::encodeName(dir.filePath("old book.mdb"));
+        writeFile(dir.filePath("bin/mdb-tables"),
+            "#!/bin/sh\n[ $# -eq 2 ] && [ \"$1\" = -1 ] && [ \"$2\" = '" + book
+                + "' ] || exit 7\n"
+                  "printf 'Settings\\nTBLMAIN\\n'\n",
+            executable);
+        writeFile(dir.filePath("bin/mdb-export"),
+            "#!/bin/sh\n[ $# -eq 2 ] && [ \"$1\" = '" + book
+                + "' ] && [ \"$2\" = TBLMAIN ] || exit 7\n"
+                  "printf '%s\\n' 'ID,page,body,note,ROMAN' '1,1,\"In the beginning.\",,\"1\"' "
+                  "'2,1,\"With \"\"quotes\"\", and a comma\",\"A note' 'over two lines\",\"1\"' "
+                  "'3,2,\"\",,'\n",
+            executable);
+        writeFile(dir.filePath("old book.mdb"),
+            QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(64, 'j'));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PATH", dir.filePath("bin") + ':' + environment.value("PATH"));
+
+        Run result = runTool({ "import", "old book.mdb", "vorlend.mdb" }, dir.path(), environment);
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out, QString("vorlend.mdb: 3 sections, pages 1 to 2, 1 note\n"));
+        QCOMPARE(rowsOf(dir.filePath("vorlend.mdb")),
+            QStringList({ "1|1|In the beginning.|NULL|[1]",
+                "2|1|With \"quotes\", and a comma|[A note\nover two lines]|[1]", "3|2||NULL|NULL" }));
+
+        // Without mdbtools the reader is told which package to install.
+        environment.insert("PATH", dir.filePath("empty"));
+        result = runTool({ "import", "old book.mdb", "other.mdb" }, dir.path(), environment);
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.err.contains("mdb-tables was not found") && result.err.contains("mdbtools"),
+            qPrintable(result.err));
+        QVERIFY(!QFile::exists(dir.filePath("other.mdb")));
+    }
+
+    // A build killed hard leaves its hidden file; the next build of that book
+    // removes it, but never the file of a build still at work.
+    void nextBuildRemovesAKilledBuildsFile()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath("book.txt"), bookText);
+        writeFile(dir.filePath(".vorlend.mdb.tmp-Ab12Cd"), "left by a killed build");
+        writeFile(dir.filePath(".vorlend.mdb.tmp-Ab12Cd-journal"), "its journal");
+        writeFile(dir.filePath(".vorlend.mdb.tmp-Zz99zz"), "a build at work");
+        writeFile(dir.filePath(".other.mdb.tmp-Ab12Cd"), "another book's");
+        const int live
+            = ::open(QFile::encodeName(dir.filePath(".vorlend.mdb.tmp-Zz99zz")).constData(), O_RDONLY);
+        QVERIFY(live >= 0);
+        QCOMPARE(::flock(live, LOCK_EX), 0);
+
+        const Run result = runTool({ "book.txt", "vorlend.mdb" }, dir.path());
+        ::close(live);
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(entriesOf(dir.path()),
+            QStringList({ ".other.mdb.tmp-Ab12Cd", ".vorlend.mdb.tmp-Zz99zz", "book.txt", "vorlend.mdb" }));
+
+        // Killed for real, in the middle of a large build.
+        QProcess build;
+        build.setWorkingDirectory(dir.path());
+        build.start(QStringLiteral(CORVESSA_BOOK_TOOL), { "-", "big.mdb" });
+        QVERIFY(build.waitForStarted());
+        build.write("@page 1\n" + QByteArray(QByteArray("A section of some length for the book. ").repeated(6) + "\n").repeated(30000));
+        build.closeWriteChannel();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !QDir(dir.path()).entryList({ ".big.mdb.tmp-*" }, QDir::Files | QDir::Hidden).isEmpty()
+                || build.state() == QProcess::NotRunning,
+            10000);
+        if (build.state() == QProcess::NotRunning)
+            QSKIP("the build finished before it could be killed");
+        build.kill();
+        QVERIFY(build.waitForFinished());
+        if (QFile::exists(dir.filePath("big.mdb")))
+            QSKIP("the build finished before it could be killed");
+        QVERIFY(!QDir(dir.path()).entryList({ ".big.mdb.tmp-*" }, QDir::Files | QDir::Hidden).isEmpty());
+        QVERIFY(!QFile::exists(dir.filePath("big.mdb")));
+        QCOMPARE(runTool({ "book.txt", "big.mdb" }, dir.path()).exitCode, 0);
+        QVERIFY(QDir(dir.path()).entryList({ ".big.mdb.tmp-*" }, QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("help") << QStringList { "--help" } << 0 << "Usage: corvessa-book [COMMAND]"
+                              << "";
+        QTest::newRow("version") << QStringList { "--version" } << 0 << "corvessa-book (Corvessa) "
+                                 << "";
+        QTest::newRow("help of a command")
+            << QStringList { "help", "merge-notes" } << 0 << "Usage: corvessa-book merge-notes [--overwrite]"
+            << "";
+        QTest::newRow("a command's --help")
+            << QStringList { "import", "--help" } << 0 << "Usage: corvessa-book import [-f] INPUT OUTPUT"
+            << "";
+        QTest::newRow("build is the default") << QStringList { "-h" } << 0 << "Usage: corvessa-book [COMMAND]"
+                                              << "";
+        QTest::newRow("unknown command") << QStringList { "convert", "a.csv" } << 2 << ""
+                                         << "corvessa-book: no command 'convert'";
+        QTest::newRow("unknown option")
+            << QStringList { "export", "--all", "a", "b" } << 2 << ""
+            << "corvessa-book: unknown option '--all'\nTry 'corvessa-book export --help'";
+        QTest::newRow("bad format") << QStringList { "notes", "--format", "pdf", "a", "b" } << 2 << ""
+                                    << "corvessa-book: the format is csv or markdown, not 'pdf'";
+        QTest::newRow("missing argument") << QStringList { "check" } << 2 << ""
+                                          << "corvessa-book: a BOOK file is needed";
+        QTest::newRow("option without its value") << QStringList { "notes", "a", "b", "--format" } << 2 << ""
+                                                  << "corvessa-book: the option '--format' needs a value";
+    }
+
+    void commandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        QTemporaryDir dir;
+        const Run result = runTool(arguments, dir.path());
+        QCOMPARE(result.exitCode, exitCode);
+        QVERIFY2(out.isEmpty() ? result.out.isEmpty() : result.out.startsWith(out), qPrintable(result.out));
+        QVERIFY2(err.isEmpty() ? result.err.isEmpty() : result.err.startsWith(err), qPrintable(result.err));
+        QCOMPARE(entriesOf(dir.path()), QStringList());
+    }
+
+    void helpNamesEveryCommandAndExitStatus()
+    {
+        QTemporaryDir dir;
+        const QString help = runTool({ "--help" }, dir.path()).out;
+        for (const char* command : { "build", "import", "export", "notes", "merge-notes", "check" }) {
+            QVERIFY2(help.contains(QStringLiteral("\n  %1 ").arg(QLatin1String(command))), command);
+            QVERIFY2(runTool({ "help", command }, dir.path()).exitCode == 0, command);
+        }
+        for (const char* status :
+            { "  0  done", "  1  failed", "  2  usage error", "  3  check found problems" })
+            QVERIFY2(help.contains(QLatin1String(status)), status);
+    }
+};
+
+CORVESSA_TEST(TestBookCommands)
+#include "tst_bookcommands.moc"

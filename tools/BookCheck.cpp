@@ -1,0 +1,166 @@
+#include "BookCheck.h"
+
+#include "BookCsv.h"
+#include "BookError.h"
+#include "BookReader.h"
+#include "Database.h"
+#include "Utf8.h"
+
+#include <QHash>
+#include <QMap>
+#include <array>
+
+namespace {
+
+// Problems of one kind, counted past the number listed.
+class Problems {
+public:
+    explicit Problems(int most)
+        : m_most(most)
+    {
+    }
+    void add(const QString& kind, const QString& line)
+    {
+        int& count = m_count[kind];
+        if (++count <= m_most)
+            m_lines << line;
+    }
+    QStringList lines() const
+    {
+        QStringList result = m_lines;
+        for (auto it = m_count.constBegin(); it != m_count.constEnd(); ++it)
+            if (it.value() > m_most)
+                result << QStringLiteral("… and %1 more: %2").arg(it.value() - m_most).arg(it.key());
+        return result;
+    }
+
+private:
+    int m_most;
+    QStringList m_lines;
+    QMap<QString, int> m_count;
+};
+
+constexpr std::array<const char*, 5> kColumns = { "ID", "page", "body", "note", "roman" };
+
+}
+
+BookCheck::Result BookCheck::check(const QString& path, int most)
+{
+    Result result;
+    Problems problems(most);
+    try {
+        Database db = BookReader::open(path);
+
+        Statement integrity = db.prepare("PRAGMA quick_check");
+        while (integrity.step()) {
+            const QByteArrayView line = integrity.columnText(0);
+            if (line != "ok")
+                problems.add(QStringLiteral("damage in the file"),
+                    QStringLiteral("the file is damaged: %1").arg(QString::fromUtf8(line)));
+        }
+
+        Statement table
+            = db.prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'tblMain' "
+                         "COLLATE NOCASE");
+        if (!table.step()) {
+            result.problems << QStringLiteral(
+                "no table tblMain: the book's sections are held in a table of that name");
+            return result;
+        }
+        Statement columns = db.prepare("SELECT name FROM pragma_table_info('tblMain')");
+        QStringList present;
+        while (columns.step())
+            present << QString::fromUtf8(columns.columnText(0)).toLower();
+        bool complete = true;
+        for (const char* column : kColumns)
+            if (!present.contains(QString::fromLatin1(column).toLower())) {
+                result.problems << QStringLiteral("tblMain has no column %1").arg(column);
+                complete = false;
+            }
+        if (!complete)
+            return result;
+
+        Statement select
+            = db.prepare("SELECT rowid, ID, typeof(ID), page, typeof(page), body, typeof(body), "
+                         "note, typeof(note), roman, typeof(roman) FROM tblMain ORDER BY ID, rowid");
+        QHash<qint64, int> seen;
+        bool havePage = false;
+        qint64 lastPage = 0;
+        qint64 lastId = 0;
+        while (select.step()) {
+            ++result.sections;
+            const QByteArrayView idType = select.columnText(2);
+            const qint64 id = select.columnInt64(1);
+            const QString where = idType == "integer"
+                ? QStringLiteral("ID %1").arg(id)
+                : QStringLiteral("record %1").arg(select.columnInt64(0));
+            if (idType == "null")
+                problems.add(QStringLiteral("IDs missing"), QStringLiteral("%1: has no ID").arg(where));
+            else if (idType != "integer")
+                problems.add(QStringLiteral("IDs not whole numbers"),
+                    QStringLiteral("%1: the ID %2 is not a whole number")
+                        .arg(where, QString::fromUtf8(select.columnText(1))));
+            else if (id < 1 || id > BookCsv::MaxId)
+                problems.add(QStringLiteral("IDs out of range"),
+                    QStringLiteral("%1: the ID is outside 1 to %2").arg(where).arg(BookCsv::MaxId));
+            if (idType == "integer" && ++seen[id] == 2)
+                problems.add(QStringLiteral("IDs used twice"),
+                    QStringLiteral("%1: the ID is used by more than one record").arg(where));
+
+            const QByteArrayView pageType = select.columnText(4);
+            const qint64 page = select.columnInt64(3);
+            if (pageType != "integer") {
+                problems.add(QStringLiteral("pages not whole numbers"),
+                    pageType == "null" ? QStringLiteral("%1: has no page").arg(where)
+                                       : QStringLiteral("%1: the page %2 is not a whole number")
+                                             .arg(where, QString::fromUtf8(select.columnText(3))));
+            } else {
+                if (page < 1 || page > BookCsv::MaxPage)
+                    problems.add(QStringLiteral("pages out of range"),
+                        QStringLiteral("%1: the page %2 is outside 1 to %3")
+                            .arg(where)
+                            .arg(page)
+                            .arg(BookCsv::MaxPage));
+                if (havePage && page < lastPage)
+                    problems.add(QStringLiteral("pages out of order"),
+                        QStringLiteral("%1: page %2 comes after page %3 of ID %4: pages never go back")
+                            .arg(where)
+                            .arg(page)
+                            .arg(lastPage)
+                            .arg(lastId));
+                if (result.sections == 1 || !havePage)
+                    result.firstPage = page;
+                result.lastPage = page;
+                havePage = true;
+                lastPage = page;
+                lastId = id;
+            }
+
+            for (int field = 0; field < 3; ++field) {
+                const int column = 5 + 2 * field;
+                const char* name = kColumns[size_t(2 + field)];
+                const QByteArrayView type = select.columnText(column + 1);
+                if (type == "null")
+                    continue;
+                if (type != "text")
+                    problems.add(QStringLiteral("%1 not text").arg(name),
+                        QStringLiteral("%1: the %2 is stored as %3, not as text")
+                            .arg(where, name, QString::fromUtf8(type)));
+                else if (invalidUtf8At(select.columnText(column)) >= 0)
+                    problems.add(QStringLiteral("%1 not UTF-8").arg(name),
+                        QStringLiteral("%1: the %2 is not valid UTF-8").arg(where, name));
+            }
+        }
+        if (result.sections == 0)
+            problems.add(
+                QStringLiteral("empty"), QStringLiteral("tblMain holds no sections: the book is empty"));
+    } catch (const BookError& error) {
+        QString message = error.message();
+        if (message.startsWith(path + QStringLiteral(": ")))
+            message = message.mid(path.size() + 2);
+        result.problems << message;
+        return result;
+    }
+    result.problems << problems.lines();
+    return result;
+}

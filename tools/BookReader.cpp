@@ -1,0 +1,63 @@
+#include "BookReader.h"
+
+#include "BookError.h"
+#include "BookLocator.h"
+#include "Database.h"
+#include "JetDatabase.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+std::optional<QByteArray> textOf(const Statement& select, int column)
+{
+    if (select.columnIsNull(column))
+        return std::nullopt;
+    return select.columnText(column).toByteArray();
+}
+}
+
+Database BookReader::open(const QString& path)
+{
+    if (!FileExists(path))
+        throw BookError(QFileInfo(path).isDir() ? QStringLiteral("%1: is a folder, not a book").arg(path)
+                                                : QStringLiteral("%1: no such file").arg(path));
+    if (isJetDatabase(path))
+        throw BookError(
+            QStringLiteral("%1: is an Access (Jet) database, not a Corvessa book; convert it with: %2")
+                .arg(path, jetConvertCommand(path)));
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && !file.read(16).startsWith("SQLite format 3"))
+        throw BookError(QStringLiteral("%1: is not a book (not an SQLite database)").arg(path));
+    try {
+        return Database(path, Database::Mode::ReadOnly);
+    } catch (const BookError& error) {
+        throw BookError(QStringLiteral("%1: %2").arg(path, error.message()));
+    }
+}
+
+std::vector<BookRecord> BookReader::read(const QString& path)
+{
+    Database db = open(path);
+    std::vector<BookRecord> records;
+    try {
+        Statement select = db.prepare("SELECT ID, page, body, note, roman, typeof(ID) = 'integer', "
+                                      "typeof(page) = 'integer' FROM tblMain ORDER BY ID");
+        while (select.step()) {
+            if (!select.columnInt(5) || !select.columnInt(6))
+                throw BookError(QStringLiteral("a record's ID or page is not a whole number "
+                                               "(corvessa-book check %1 lists every problem)")
+                                    .arg(path));
+            BookRecord record;
+            record.id = select.columnInt64(0);
+            record.page = select.columnInt64(1);
+            record.body = textOf(select, 2);
+            record.note = textOf(select, 3);
+            record.roman = textOf(select, 4);
+            records.push_back(std::move(record));
+        }
+    } catch (const BookError& error) {
+        throw BookError(QStringLiteral("%1: is not a sound book: %2").arg(path, error.message()));
+    }
+    return records;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// One record of a book's table with every field as stored: what the import,
+// the export and the note commands carry. An empty optional is a Null.
+
+#include <QByteArray>
+#include <optional>
+
+struct BookRecord {
+    qint64 id = 0;
+    qint64 page = 0;
+    std::optional<QByteArray> body; // UTF-8
+    std::optional<QByteArray> note;
+    std::optional<QByteArray> roman; // the section label
+};
+
+// A note that holds more than blanks: the program gives an emptied note box a
+// single blank, which is no note to carry anywhere.
+inline bool carriesNote(const BookRecord& record)
+{
+    if (!record.note)
+        return false;
+    for (char c : *record.note)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            return true;
+    return false;
+}

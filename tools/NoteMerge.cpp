@@ -1,0 +1,117 @@
+#include "NoteMerge.h"
+
+#include "BookError.h"
+#include "BookReader.h"
+#include "Database.h"
+#include "TemporaryFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <map>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+namespace {
+
+QString excerpt(const QByteArray& note)
+{
+    constexpr qsizetype most = 30;
+    QString text = QString::fromUtf8(note).simplified();
+    if (text.size() > most)
+        text = text.left(most) + QStringLiteral("…");
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// A consistent copy of the book in the temporary file, through SQLite's own
+// backup, so a copy taken while the program writes a note is still whole.
+void copyBook(const QString& from, const QString& to)
+{
+    Database source = BookReader::open(from);
+    Database target(to, Database::Mode::Create);
+    sqlite3_backup* backup = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
+    if (!backup)
+        throw BookError(target.lastError());
+    const int rc = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        throw BookError(QString::fromUtf8(sqlite3_errstr(rc)));
+}
+
+}
+
+NoteMerge::Result NoteMerge::merge(const QString& fromPath, const QString& intoPath, const Options& options)
+{
+    const QFileInfo from(fromPath);
+    const QFileInfo into(intoPath);
+    if (from.exists() && into.exists() && from.canonicalFilePath() == into.canonicalFilePath())
+        throw BookError(QStringLiteral("%1 and %2 are the same book").arg(fromPath, intoPath));
+
+    const std::vector<BookRecord> source = BookReader::read(fromPath);
+    const std::vector<BookRecord> target = BookReader::read(intoPath);
+    std::map<qint64, const BookRecord*> byId;
+    for (const BookRecord& record : target)
+        byId.emplace(record.id, &record);
+
+    Result result;
+    std::map<qint64, QByteArray> writes;
+    for (const BookRecord& record : source) {
+        if (!carriesNote(record))
+            continue;
+        const auto found = byId.find(record.id);
+        if (found == byId.end()) {
+            ++result.missing;
+            result.report << QStringLiteral("ID %1: not in %2; its note %3 is not taken")
+                                 .arg(record.id)
+                                 .arg(intoPath, excerpt(*record.note));
+            continue;
+        }
+        const BookRecord& existing = *found->second;
+        if (!carriesNote(existing)) {
+            ++result.taken;
+            writes[record.id] = *record.note;
+        } else if (*existing.note == *record.note) {
+            ++result.same;
+        } else if (options.overwrite) {
+            ++result.replaced;
+            writes[record.id] = *record.note;
+            result.report << QStringLiteral("ID %1: replaced the note %2 with %3")
+                                 .arg(record.id)
+                                 .arg(excerpt(*existing.note), excerpt(*record.note));
+        } else {
+            ++result.conflicts;
+            result.report << QStringLiteral(
+                "ID %1: conflict: kept the note %2, not %3 (--overwrite takes it)")
+                                 .arg(record.id)
+                                 .arg(excerpt(*existing.note), excerpt(*record.note));
+        }
+    }
+    if (writes.empty() || options.dryRun)
+        return result;
+
+    struct stat status;
+    const bool haveMode = ::stat(QFile::encodeName(intoPath).constData(), &status) == 0;
+    TemporaryFile temporary(intoPath);
+    if (haveMode)
+        temporary.setMode(status.st_mode);
+    try {
+        copyBook(intoPath, temporary.path());
+        Database db(temporary.path(), Database::Mode::ReadWrite);
+        db.exec("PRAGMA journal_mode=MEMORY");
+        db.exec("BEGIN");
+        Statement update = db.prepare("UPDATE tblMain SET note = ?1 WHERE ID = ?2");
+        for (const auto& [id, note] : writes) {
+            update.bind(1, QByteArrayView(note));
+            update.bind(2, id);
+            update.step();
+            if (sqlite3_changes(db.handle()) != 1)
+                throw BookError(QStringLiteral("the record with the ID %1 could not take its note").arg(id));
+            update.reset();
+        }
+        db.exec("COMMIT");
+    } catch (const BookError& error) {
+        throw BookError(QStringLiteral("%1: %2").arg(intoPath, error.message()));
+    }
+    temporary.sync();
+    temporary.publish(Existing::Replace);
+    return result;
+}

@@ -1,0 +1,63 @@
+#include "NotesOutput.h"
+
+#include "Csv.h"
+
+namespace {
+
+// Markdown keeps line breaks as LF; notes typed on Windows hold CR LF.
+QByteArray lines(QByteArray text)
+{
+    text.replace("\r\n", "\n");
+    text.replace('\r', '\n');
+    return text;
+}
+
+// Each line of the body as a quotation, so the reader's note stands apart.
+QByteArray quotation(const QByteArray& body)
+{
+    QByteArray result;
+    for (const QByteArray& line : lines(body).split('\n'))
+        result += line.isEmpty() ? QByteArray(">\n") : "> " + line + '\n';
+    return result;
+}
+
+}
+
+std::vector<BookRecord> NotesOutput::noted(const std::vector<BookRecord>& records)
+{
+    std::vector<BookRecord> result;
+    for (const BookRecord& record : records)
+        if (carriesNote(record))
+            result.push_back(record);
+    return result;
+}
+
+QByteArray NotesOutput::csv(const std::vector<BookRecord>& noted)
+{
+    QByteArray result = "ID,page,roman,body,note";
+    result += Csv::lineEnd;
+    for (const BookRecord& record : noted)
+        result += QByteArray::number(record.id) + ',' + QByteArray::number(record.page) + ','
+            + Csv::field(record.roman) + ',' + Csv::field(record.body) + ',' + Csv::field(record.note)
+            + Csv::lineEnd;
+    return result;
+}
+
+QByteArray NotesOutput::markdown(const std::vector<BookRecord>& noted, const QString& title)
+{
+    QByteArray result = "# Notes: " + title.toUtf8() + "\n";
+    if (noted.empty())
+        result += "\nNo section of this book carries a note.\n";
+    for (const BookRecord& record : noted) {
+        result += "\n## ";
+        if (record.roman && !record.roman->trimmed().isEmpty())
+            result += "Section " + lines(*record.roman).replace('\n', ' ') + ", page ";
+        else
+            result += "Page ";
+        result += QByteArray::number(record.page) + " (ID " + QByteArray::number(record.id) + ")\n\n";
+        if (record.body && !record.body->isEmpty())
+            result += quotation(*record.body) + '\n';
+        result += lines(record.note.value_or(QByteArray())).trimmed() + '\n';
+    }
+    return result;
+}
