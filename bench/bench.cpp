@@ -5,6 +5,7 @@
 #include "AppContext.h"
 #include "BenchUtil.h"
 #include "BookTable.h"
+#include "NotesBench.h"
 #include "PageView.h"
 #include "Prompter.h"
 #include "RecordCursor.h"
@@ -67,6 +68,9 @@ int main(int argc, char** argv)
         view.open();
         report("compose a page of 10 sections", median(51, [&] { view.WriteTextToScreen(); }), 1);
     }
+
+    if (!runNotesBench(book))
+        return 1;
 
     // The whole program, from process start to its first painted page.
     std::vector<double> starts;
