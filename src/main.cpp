@@ -5,6 +5,7 @@
 #include "FeastPreparation.h"
 #include "FillTables.h"
 #include "Navigation.h"
+#include "Notes.h"
 #include "Output.h"
 #include "PageView.h"
 #include "QtCommonDialog.h"
@@ -121,6 +122,7 @@ int main(int argc, char** argv)
     Navigation navigation(ctx, window, page);
     Output output(ctx, window, page, navigation);
     FeastPreparation feast(ctx, window);
+    Notes notes(ctx, window);
 
     // The first page is composed before the window is seen, so a file that is
     // not a book ends the program before a window flashes up.
