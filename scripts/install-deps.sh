@@ -10,6 +10,9 @@ packages=(
     libsqlite3-dev
     bible-kjv bible-kjv-text
     xvfb xauth fonts-dejavu-core
+    # The faces the tests set text in (DejaVu with its italics), and the metric
+    # twins of the fonts the program names (Times New Roman, Arial).
+    fonts-dejavu-extra fonts-liberation2 fontconfig
 )
 
 missing=()
