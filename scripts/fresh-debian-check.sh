@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
 # Tries the README's two commands the way a newcomer meets them: on a minimal
-# Debian 12 system (debootstrap --variant=minbase bookworm, plus git), as root,
-# each command alone on its own fresh copy of that system, in a chroot. The run
+# Debian 12 system (debootstrap --variant=minbase bookworm, plus git), as root
+# (or, with --sudo, as an ordinary user who may use sudo), each command alone
+# on its own fresh copy of that system, in a chroot. The run
 # command gets an X server of its own (Xvfb on this machine, its socket bound
 # into the chroot); once the program shows its first page, a screenshot is
 # taken and the program is stopped. Says what passed; exits non-zero if
 # anything failed. Not part of the tests: it needs root, a network and a while.
 #
-#   scripts/fresh-debian-check.sh [--new-base] [test] [run]
+#   scripts/fresh-debian-check.sh [--new-base] [--sudo] [test] [run]
 #
 # The committed HEAD of this repository is what gets cloned; uncommitted
 # changes are not part of the check. Everything lives under $WORK
 # (default /var/tmp/corvessa-fresh): the pristine tree in base/ (made once and
 # reused; --new-base makes it again), one copy per command in root-test/ and
-# root-run/ (kept for a look afterwards, replaced by the next check), the logs,
-# and run.png. Downloaded packages are kept in apt-archives/ so the second
+# root-run/ (root-test-sudo/, root-run-sudo/ with --sudo; kept for a look
+# afterwards, replaced by the next check), the logs, and the screenshot. Downloaded packages are kept in apt-archives/ so the second
 # command and later checks need not fetch them again.
 set -euo pipefail
 
@@ -25,13 +26,15 @@ RUN_TIMEOUT="${RUN_TIMEOUT:-3600}"
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 new_base=0
+as_user=0
 commands=()
 for arg in "$@"; do
     case "$arg" in
     --new-base) new_base=1 ;;
+    --sudo) as_user=1 ;;
     test | run) commands+=("$arg") ;;
     *)
-        echo "Usage: scripts/fresh-debian-check.sh [--new-base] [test] [run]" >&2
+        echo "Usage: scripts/fresh-debian-check.sh [--new-base] [--sudo] [test] [run]" >&2
         exit 2
         ;;
     esac
@@ -163,17 +166,42 @@ fi
 git -C "$repo" diff --quiet HEAD 2>/dev/null ||
     say "note: $repo has uncommitted changes; only commit $commit is checked"
 
-# In the chroot: the environment a root login on that machine has, no more.
-in_root() {
-    local root="$1"
+# Who runs the commands: root, or (--sudo) a user of the tree's own with
+# sudo rights and no password to type.
+if [ "$as_user" -eq 1 ]; then
+    uid=1500 user=newcomer home=/home/newcomer suffix=-sudo who="as $user through sudo"
+else
+    uid=0 user=root home=/root suffix="" who="as root"
+fi
+
+# The command line that runs $CHROOT_COMMAND in a tree, as root or as the
+# user the commands run as, with the environment a login on that machine has,
+# no more; extra VAR=value words go into it.
+chroot_argv() {
+    local root="$1" as="$2" h=/root u=root
+    shift 2
+    [ "$as" = user ] && h="$home" u="$user"
+    argv=(env -i HOME="$h" USER="$u" LOGNAME="$u" TERM="${TERM:-dumb}"
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+        "$@" chroot)
+    [ "$as" = user ] && argv+=(--userspec="$uid:$uid")
+    argv+=("$root" /bin/bash -c "$CHROOT_COMMAND")
+}
+as_root() {
+    local root="$1" argv
     shift
-    env -i HOME=/root TERM="${TERM:-dumb}" \
-        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        "$@" chroot "$root" /bin/bash -c "${CHROOT_COMMAND}"
+    chroot_argv "$root" root "$@"
+    "${argv[@]}"
+}
+as_newcomer() {
+    local root="$1" argv
+    shift
+    chroot_argv "$root" user "$@"
+    "${argv[@]}"
 }
 
 # A fresh copy of the base tree with git installed and the project cloned
-# into /root/corvessa: what the README takes as its start.
+# into $home/corvessa: what the README takes as its start.
 prepare_root() {
     local name="$1" root="$WORK/root-$1"
     unmount_tree "$root"
@@ -188,10 +216,16 @@ prepare_root() {
     cp "$bundle" "$root/tmp/corvessa.bundle"
     local clone="git clone -q -c advice.detachedHead=false"
     [ -n "$branch" ] && clone+=" --branch $branch"
+    local extra="" account=""
+    if [ "$as_user" -eq 1 ]; then
+        extra=sudo
+        account="useradd -m -u $uid -U -s /bin/bash $user &&
+            echo '$user ALL=(ALL:ALL) NOPASSWD: ALL' >/etc/sudoers.d/$user && chmod 440 /etc/sudoers.d/$user &&"
+    fi
     CHROOT_COMMAND="export DEBIAN_FRONTEND=noninteractive
-        apt-get update -q && apt-get install -y -q --no-install-recommends git &&
-        $clone /tmp/corvessa.bundle /root/corvessa" \
-        in_root "$root" >"$WORK/$name-setup.log" 2>&1 ||
+        apt-get update -q && apt-get install -y -q --no-install-recommends git $extra && $account
+        $clone /tmp/corvessa.bundle $home/corvessa && chown -R $uid:$uid $home/corvessa" \
+        as_root "$root" >"$WORK/$name-setup.log" 2>&1 ||
         die "could not install git and clone into $root; see $WORK/$name-setup.log"
 }
 
@@ -204,21 +238,22 @@ results=()
 failed=0
 
 check_test() {
-    local root="$WORK/root-test" start
-    say "test: fresh tree, then ./corvessa.sh test (log $WORK/test.log)"
-    prepare_root test
+    local name="test$suffix" start
+    local root="$WORK/root-$name" log="$WORK/$name.log"
+    say "test: fresh tree, then ./corvessa.sh test $who (log $log)"
+    prepare_root "$name"
     start=$(date +%s)
-    if CHROOT_COMMAND="cd /root/corvessa && ./corvessa.sh test" in_root "$root" >"$WORK/test.log" 2>&1; then
-        results+=("PASS  ./corvessa.sh test  ($(elapsed "$start"))  $(grep -E 'tests passed' "$WORK/test.log" | tail -1)")
+    if CHROOT_COMMAND="cd ~/corvessa && ./corvessa.sh test" as_newcomer "$root" >"$log" 2>&1; then
+        results+=("PASS  ./corvessa.sh test $who  ($(elapsed "$start"))  $(grep -E 'tests passed' "$log" | tail -1)")
     else
         failed=1
-        results+=("FAIL  ./corvessa.sh test  ($(elapsed "$start"))  $(grep -E 'tests passed|tests failed' "$WORK/test.log" | tail -1)")
+        results+=("FAIL  ./corvessa.sh test $who  ($(elapsed "$start"))  $(grep -E 'tests passed|tests failed' "$log" | tail -1)")
         say "test failed; the end of its log:"
-        tail -40 "$WORK/test.log" | sed 's/^/    /'
+        tail -40 "$log" | sed 's/^/    /'
     fi
     local family
     for family in "Times New Roman" "Arial"; do
-        results+=("      fc-match \"$family\" in that tree: $(CHROOT_COMMAND="fc-match '$family'" in_root "$root" 2>&1 || true)")
+        results+=("      fc-match \"$family\" in that tree: $(CHROOT_COMMAND="fc-match '$family'" as_newcomer "$root" 2>&1 || true)")
     done
     unmount_tree "$root"
 }
@@ -235,13 +270,14 @@ free_display() {
 }
 
 check_run() {
-    local root="$WORK/root-run" start n auth shot="$WORK/run.png"
-    say "run: fresh tree, then ./corvessa.sh run (log $WORK/run.log)"
-    prepare_root run
+    local name="run$suffix" start n auth
+    local root="$WORK/root-$name" log="$WORK/$name.log" shot="$WORK/$name.png"
+    say "run: fresh tree, then ./corvessa.sh run $who (log $log)"
+    prepare_root "$name"
     n="$(free_display)"
     auth="$WORK/xauthority"
     rm -f "$auth"
-    xauth -f "$auth" add ":$n" . "$(mcookie)"
+    xauth -q -f "$auth" add ":$n" . "$(mcookie)"
     Xvfb ":$n" -auth "$auth" -nolisten tcp -screen 0 1280x1024x24 >"$WORK/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 50); do
@@ -251,13 +287,15 @@ check_run() {
     [ -e "/tmp/.X11-unix/X$n" ] || die "Xvfb :$n did not start; see $WORK/xvfb.log"
     mkdir -p "$root/tmp/.X11-unix"
     mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
-    cp "$auth" "$root/root/.Xauthority"
+    cp "$auth" "$root$home/.Xauthority"
+    chown "$uid:$uid" "$root$home/.Xauthority"
 
     start=$(date +%s)
     # Its own process group, so that stopping it stops make and the program.
-    CHROOT_COMMAND="cd /root/corvessa && ./corvessa.sh run" \
-        setsid bash -c "$(declare -f in_root); in_root '$root' DISPLAY=:$n XAUTHORITY=/root/.Xauthority" \
-        >"$WORK/run.log" 2>&1 &
+    local argv
+    CHROOT_COMMAND="cd ~/corvessa && ./corvessa.sh run" \
+        chroot_argv "$root" user DISPLAY=":$n" XAUTHORITY="$home/.Xauthority"
+    setsid "${argv[@]}" >"$log" 2>&1 &
     run_pid=$!
 
     # The main window's caption names the page: "Corvessa - Section: 1  p.1".
@@ -276,16 +314,16 @@ check_run() {
     if [ -n "$window" ] && kill -0 "$run_pid" 2>/dev/null; then
         local colours
         colours="$(identify -format '%k' "$shot" 2>/dev/null || echo 0)"
-        results+=("PASS  ./corvessa.sh run   ($(elapsed "$start") to the first page)  window \"$title\", screenshot $shot ($colours colours); stopped")
+        results+=("PASS  ./corvessa.sh run $who  ($(elapsed "$start") to the first page)  window \"$title\", screenshot $shot ($colours colours); stopped")
     else
         failed=1
         if [ -z "$window" ]; then
-            results+=("FAIL  ./corvessa.sh run   ($(elapsed "$start"))  no window showing page 1")
+            results+=("FAIL  ./corvessa.sh run $who  ($(elapsed "$start"))  no window showing page 1")
         else
-            results+=("FAIL  ./corvessa.sh run   ($(elapsed "$start"))  window \"$title\" shown, but the program ended")
+            results+=("FAIL  ./corvessa.sh run $who  ($(elapsed "$start"))  window \"$title\" shown, but the program ended")
         fi
         say "run failed; the end of its log:"
-        tail -40 "$WORK/run.log" | sed 's/^/    /'
+        tail -40 "$log" | sed 's/^/    /'
     fi
     if kill -0 "$run_pid" 2>/dev/null; then
         kill -TERM -- "-$run_pid" 2>/dev/null || true
@@ -307,6 +345,6 @@ for c in "${commands[@]}"; do "check_$c"; done
 
 echo
 say "Debian 12 minbase tree $base ($base_note), mirror $mirror"
-say "project $repo at ${branch:+$branch }$commit, cloned into each tree as /root/corvessa"
+say "project $repo at ${branch:+$branch }$commit, cloned into each tree as $home/corvessa"
 for r in "${results[@]}"; do echo "  $r"; done
 exit "$failed"
