@@ -25,4 +25,11 @@ esac
 
 cd "$(dirname "$0")"
 bash scripts/install-deps.sh
-exec make "$1"
+status=0
+make "$1" || status=$?
+# Qt's own words for this case speak of reinstalling; the cause is simpler.
+if [ "$status" -ne 0 ] && [ "$1" = run ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    echo "corvessa.sh: there is no desktop to show the window on (DISPLAY is not set);" \
+        "run it from a desktop session" >&2
+fi
+exit "$status"
