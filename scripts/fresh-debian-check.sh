@@ -277,6 +277,7 @@ check_run() {
     n="$(free_display)"
     auth="$WORK/xauthority"
     rm -f "$auth"
+    (umask 077 && : >"$auth")
     xauth -q -f "$auth" add ":$n" . "$(mcookie)"
     Xvfb ":$n" -auth "$auth" -nolisten tcp -screen 0 1280x1024x24 >"$WORK/xvfb.log" 2>&1 &
     xvfb_pid=$!
