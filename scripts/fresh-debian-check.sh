@@ -19,6 +19,10 @@
 # command and later checks need not fetch them again.
 set -euo pipefail
 
+# Read whole before it runs: a check takes minutes, and bash would otherwise
+# pick up an edit of this file in the middle of one.
+{
+
 WORK="${WORK:-/var/tmp/corvessa-fresh}"
 SUITE=bookworm
 # How long the run command may take to install, build and show its page.
@@ -349,3 +353,4 @@ say "Debian 12 minbase tree $base ($base_note), mirror $mirror"
 say "project $repo at ${branch:+$branch }$commit, cloned into each tree as $home/corvessa"
 for r in "${results[@]}"; do echo "  $r"; done
 exit "$failed"
+}
