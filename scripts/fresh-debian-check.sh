@@ -213,6 +213,10 @@ prepare_root() {
     cp -a "$base" "$root"
     roots+=("$root")
     cp /etc/resolv.conf "$root/etc/resolv.conf"
+    # The chroot shares this machine's host name; an installed system knows
+    # its own (sudo asks).
+    hostname >"$root/etc/hostname"
+    printf '127.0.1.1\t%s\n' "$(hostname)" >>"$root/etc/hosts"
     # No services start inside a chroot.
     printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
     chmod +x "$root/usr/sbin/policy-rc.d"
