@@ -1,5 +1,6 @@
-# The two commands of the README: `make run` and `make test`. Each installs
-# what is missing, builds, and then runs the program or the tests.
+# Behind the README's two commands (./corvessa.sh run|test, which install
+# make itself first): `make run` and `make test`. Each installs what is
+# missing, builds, and then runs the program or the tests.
 
 BUILD     ?= build
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)

@@ -11,7 +11,11 @@ packages=(
     libsqlite3-dev
     bible-kjv bible-kjv-text
     xvfb xauth fonts-dejavu-core
-    poppler-utils fonts-liberation2
+    # The faces the tests set text in (DejaVu with its italics), and the metric
+    # twins of the fonts the program names (Times New Roman, Arial).
+    fonts-dejavu-extra fonts-liberation2 fontconfig
+    # pdftotext, with which the tests read a printed PDF back.
+    poppler-utils
 )
 
 missing=()
@@ -28,6 +32,7 @@ if [ "$(id -u)" -ne 0 ]; then
     command -v sudo >/dev/null || { echo "Run as root or install sudo to install: ${missing[*]}" >&2; exit 1; }
     sudo="sudo"
 fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
-$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Through env, since sudo drops the caller's environment: without it a package
+# that asks a question would stop the install to ask it.
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"

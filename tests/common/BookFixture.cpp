@@ -1,29 +1,7 @@
 #include "BookFixture.h"
 
 #include "Database.h"
-
-#include <QFile>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
-namespace {
-bool setImmutable(const QString& path, bool on)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
-}
-}
+#include "Unwritable.h"
 
 BookFixture::BookFixture(const std::vector<FixtureSection>& sections)
     : m_path(m_dir.filePath(QStringLiteral("vorlend.mdb")))
@@ -55,13 +33,13 @@ BookFixture::~BookFixture()
 
 bool BookFixture::setReadOnly(bool readOnly)
 {
-    bool done = false;
-    if (::geteuid() == 0) {
-        done = setImmutable(m_path, readOnly);
-    } else {
-        const auto writable = QFile::WriteOwner | QFile::WriteUser;
-        const auto permissions = QFile::permissions(m_path);
-        done = QFile::setPermissions(m_path, readOnly ? permissions & ~writable : permissions | writable);
+    // A connection opened before the file turned read-only may still write
+    // to it; a folder that takes no new file stops that too, as SQLite cannot
+    // make its journal there.
+    bool done = setUnwritable(m_path, readOnly);
+    if (done && !setUnwritable(m_dir.path(), readOnly)) {
+        setUnwritable(m_path, !readOnly);
+        done = false;
     }
     if (done)
         m_readOnly = readOnly;

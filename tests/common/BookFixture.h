@@ -26,9 +26,8 @@ public:
     QString folder() const { return m_dir.path(); }
     // The note stored in the file for a section, read afresh.
     QString storedNote(int id) const;
-    // Makes the file unwritable even for root (who ignores permission bits,
-    // so the immutable attribute is used there). False when this file system
-    // cannot do it.
+    // Makes the book unwritable, for root too (see Unwritable.h). False when
+    // this file system cannot do it.
     bool setReadOnly(bool readOnly);
 
 private:

@@ -1,5 +1,6 @@
 #include "SettingsStore.h"
 #include "TestMain.h"
+#include "Unwritable.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,19 +115,6 @@ StoredSettings handWrittenSettings()
     s.bookmarks[0] = { "Psalm 23", "23", "31", "612" };
     s.bookmarks[9] = { "kept in slot nine", "150", "305", "2461" };
     return s;
-}
-
-// Root ignores permission bits; then a read-only file or folder cannot be made.
-bool permissionsStopWrites(const QString& path)
-{
-    QFile probe(path);
-    if (QFileInfo(path).isDir()) {
-        probe.setFileName(path + QStringLiteral("/probe"));
-        const bool created = probe.open(QIODevice::WriteOnly);
-        probe.remove();
-        return !created;
-    }
-    return !probe.open(QIODevice::ReadWrite);
 }
 
 } // namespace
@@ -488,12 +476,8 @@ private Q_SLOTS:
                 writeFile(path, before);
                 locked = path;
             }
-            QFile::setPermissions(
-                locked, QFile::ReadOwner | QFile::ReadUser | QFile::ExeOwner | QFile::ExeUser);
-            if (!permissionsStopWrites(locked)) {
-                QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-                QSKIP("permission bits do not stop this user's writes (running as root)");
-            }
+            if (!setUnwritable(locked, true))
+                QSKIP("this file system cannot make a file or folder unwritable");
         }
 
         SettingsStore store(path);
@@ -504,7 +488,7 @@ private Q_SLOTS:
         const bool nameSaved = store.saveCommunityName(QStringLiteral("Haifa"));
         const QByteArray after = readFile(path);
         if (!locked.isEmpty())
-            QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            setUnwritable(locked, false);
 
         QVERIFY(!saved);
         QVERIFY(!nameSaved);

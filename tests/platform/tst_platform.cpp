@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTextLayout>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -364,8 +365,15 @@ void TestPlatform::colorDialogPresetsAndReadsBack()
 
 void TestPlatform::fontDialogPresetsAndReadsBack()
 {
+    // The dialog can show only a style the family has here; the set-up
+    // installs DejaVu's italics (fonts-dejavu-extra) along with the family.
+    const QString family = QStringLiteral("DejaVu Sans");
+    const QStringList styles = QFontDatabase::styles(family);
+    QVERIFY2(std::any_of(styles.cbegin(), styles.cend(),
+                 [&](const QString& style) { return QFontDatabase::font(family, style, 13).italic(); }),
+        "DejaVu Sans has no italic face on this machine: scripts/install-deps.sh installs it");
     QtCommonDialog dialog;
-    dialog.FontName = QStringLiteral("DejaVu Sans");
+    dialog.FontName = family;
     dialog.FontSize = 13;
     dialog.FontBold = false;
     dialog.FontItalic = true;
@@ -381,7 +389,7 @@ void TestPlatform::fontDialogPresetsAndReadsBack()
         fonts->accept();
     });
     QVERIFY(dialog.ShowFont());
-    QCOMPARE(shown.family(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(shown.family(), family);
     QCOMPARE(shown.pointSizeF(), 13.0);
     QVERIFY(shown.italic());
     QVERIFY(!shown.bold());
