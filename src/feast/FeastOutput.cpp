@@ -75,11 +75,14 @@ void printFeastWritings(AppContext& context, const QStringList& gFeastWritings)
     const QStringList writings = gFeastWritings;
     WatchingPrompter watching(context.prompter);
     PrompterSwap swap(context, &watching);
+    // Printed to a file, the programme is one file rather than the last writing alone.
+    PrintBatch batch(context);
     for (const QString& writing : writings) {
         PrintText(context, writing);
         if (watching.told)
             break;
     }
+    batch.end();
 }
 
 FeastSave savetofile(AppContext& context, const QStringList& gFeastWritings)

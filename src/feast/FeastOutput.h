@@ -13,7 +13,8 @@ enum class FeastSave {
 };
 
 // After the printer set-up dialog, prints each writing as a print of its
-// own; a cancelled dialog or a refused print ends it without a message.
+// own (into a file, a page of the one file); a cancelled dialog ends it
+// without a message, a refused print with one.
 void printFeastWritings(AppContext& context, const QStringList& gFeastWritings);
 
 // Asks for a file (asking again before replacing one) and writes the

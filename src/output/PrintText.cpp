@@ -10,6 +10,17 @@
 #include <QPlainTextEdit>
 #include <memory>
 
+namespace {
+void reportRefusal(AppContext& ctx)
+{
+    if (ctx.prompter) {
+        ctx.prompter->message(
+            QStringLiteral("The page could not be printed.\r\n\r\n") + ctx.printer->errorString(),
+            MsgIcon::Exclamation);
+    }
+}
+}
+
 void SetupPrinter(AppContext& ctx)
 {
     PrintJob& printer = ctx.printerSetup;
@@ -41,9 +52,30 @@ void PrintText(AppContext& ctx, const QString& text)
         printed = ctx.printer->printPage(ctx.printerSetup, page);
     }
     // The surface is gone before the reader is told, whatever happened.
-    if (!printed && ctx.prompter) {
-        ctx.prompter->message(
-            QStringLiteral("The page could not be printed.\r\n\r\n") + ctx.printer->errorString(),
-            MsgIcon::Exclamation);
+    if (!printed)
+        reportRefusal(ctx);
+}
+
+PrintBatch::PrintBatch(AppContext& ctx)
+    : m_ctx(ctx)
+{
+    if (m_ctx.printer) {
+        m_ctx.printer->beginBatch();
+        m_open = true;
     }
+}
+
+PrintBatch::~PrintBatch()
+{
+    if (m_open)
+        m_ctx.printer->endBatch();
+}
+
+void PrintBatch::end()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    if (!m_ctx.printer->endBatch())
+        reportRefusal(m_ctx);
 }

@@ -37,4 +37,12 @@ public:
     // page's picture instead.
     virtual bool printPage(const PrintJob& job, const PrintedPage& page);
     virtual QString errorString() const = 0;
+
+    // The prints between these two belong together (the writings of one
+    // programme). A printer still gets a job for each; a printer that writes
+    // to a file would overwrite it with every job, so there they all go into
+    // the one file, each on a page of its own. Batches nest; endBatch()
+    // returns false with errorString() when the file could not be completed.
+    virtual void beginBatch() { }
+    virtual bool endBatch() { return true; }
 };

@@ -13,56 +13,126 @@
 QtPrintSink::QtPrintSink()
     : m_ownPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution))
     , m_printer(m_ownPrinter.get())
+    , m_painter(std::make_unique<QPainter>())
 {
 }
 
 QtPrintSink::QtPrintSink(QPrinter* printer)
     : m_printer(printer)
+    , m_painter(std::make_unique<QPainter>())
 {
 }
 
-QtPrintSink::~QtPrintSink() = default;
+QtPrintSink::~QtPrintSink()
+{
+    // A batch left open still leaves a whole file behind.
+    if (m_painter->isActive())
+        m_painter->end();
+}
 
 int QtPrintSink::drawnCopies(const PrintJob& job) const
 {
     return m_printer->supportsMultipleCopies() ? 1 : std::max(1, job.copies);
 }
 
-bool QtPrintSink::begin(const PrintJob& job, QPainter& painter)
+bool QtPrintSink::intoFile() const
+{
+    return m_batchDepth > 0 && !m_printer->outputFileName().isEmpty();
+}
+
+void QtPrintSink::beginBatch()
+{
+    if (m_batchDepth++ == 0)
+        m_batchError.clear();
+}
+
+bool QtPrintSink::endBatch()
+{
+    if (m_batchDepth == 0 || --m_batchDepth > 0)
+        return true;
+    m_batchError.clear();
+    if (!m_painter->isActive())
+        return true;
+    m_error.clear();
+    m_painter->end();
+    return checkState();
+}
+
+void QtPrintSink::openJob()
+{
+    // A new page of an open file keeps the painter's settings: each job
+    // draws from those of a fresh painter.
+    m_painter->save();
+    m_jobOpen = true;
+}
+
+void QtPrintSink::closeJob()
+{
+    if (m_jobOpen)
+        m_painter->restore();
+    m_jobOpen = false;
+}
+
+bool QtPrintSink::fail(const QString& error)
+{
+    m_error = error;
+    if (intoFile())
+        m_batchError = error;
+    closeJob();
+    if (m_painter->isActive())
+        m_painter->end();
+    return false;
+}
+
+bool QtPrintSink::begin(const PrintJob& job)
 {
     m_error.clear();
+    if (!m_batchError.isEmpty())
+        return fail(m_batchError);
+    if (m_painter->isActive()) {
+        // The batch's file is open; a new page may take its own orientation.
+        m_printer->setPageOrientation(job.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        if (!newPage())
+            return false;
+        openJob();
+        return true;
+    }
     m_printer->setDocName(job.documentName.isEmpty() ? kTitle : job.documentName);
     m_printer->setPageOrientation(job.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     m_printer->setCopyCount(std::max(1, job.copies));
-    if (painter.begin(m_printer))
+    if (m_painter->begin(m_printer)) {
+        openJob();
         return true;
+    }
     if (m_printer->outputFormat() == QPrinter::PdfFormat && !m_printer->outputFileName().isEmpty())
-        m_error = QStringLiteral("The file \"%1\" could not be written.").arg(m_printer->outputFileName());
-    else
-        m_error
-            = QStringLiteral("The printer \"%1\" could not start printing.").arg(m_printer->printerName());
-    return false;
+        return fail(QStringLiteral("The file \"%1\" could not be written.").arg(m_printer->outputFileName()));
+    return fail(QStringLiteral("The printer \"%1\" could not start printing.").arg(m_printer->printerName()));
 }
 
-bool QtPrintSink::newPage(QPainter& painter)
+bool QtPrintSink::newPage()
 {
     if (m_printer->newPage())
         return true;
-    painter.end();
-    m_error = QStringLiteral("The printer \"%1\" could not start a new page.").arg(m_printer->printerName());
-    return false;
+    return fail(
+        QStringLiteral("The printer \"%1\" could not start a new page.").arg(m_printer->printerName()));
 }
 
-bool QtPrintSink::finish(QPainter& painter)
+bool QtPrintSink::finish()
 {
-    painter.end();
+    closeJob();
+    // Within a batch onto a file the file stays open for the next job.
+    if (!intoFile())
+        m_painter->end();
+    return checkState();
+}
+
+bool QtPrintSink::checkState()
+{
     switch (m_printer->printerState()) {
     case QPrinter::Error:
-        m_error = QStringLiteral("The printer \"%1\" reported an error.").arg(m_printer->printerName());
-        return false;
+        return fail(QStringLiteral("The printer \"%1\" reported an error.").arg(m_printer->printerName()));
     case QPrinter::Aborted:
-        m_error = QStringLiteral("Printing was cancelled.");
-        return false;
+        return fail(QStringLiteral("Printing was cancelled."));
     default:
         return true;
     }
@@ -70,9 +140,9 @@ bool QtPrintSink::finish(QPainter& painter)
 
 bool QtPrintSink::printText(const PrintJob& job, const QString& text)
 {
-    QPainter painter;
-    if (!begin(job, painter))
+    if (!begin(job))
         return false;
+    QPainter& painter = *m_painter;
     const qreal pageWidth = m_printer->width();
     const qreal pageHeight = m_printer->height();
     painter.setFont(job.font);
@@ -88,13 +158,13 @@ bool QtPrintSink::printText(const PrintJob& job, const QString& text)
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 
     for (int copy = 0; copy < drawnCopies(job); ++copy) {
-        if (copy > 0 && !newPage(painter))
+        if (copy > 0 && !newPage())
             return false;
         qreal y = 0;
         for (const QString& paragraph : std::as_const(paragraphs)) {
             if (paragraph.isEmpty()) {
                 if (y > 0 && y + emptyLineHeight > pageHeight) {
-                    if (!newPage(painter))
+                    if (!newPage())
                         return false;
                     y = 0;
                 } else {
@@ -113,7 +183,7 @@ bool QtPrintSink::printText(const PrintJob& job, const QString& text)
             for (int i = 0; i < layout.lineCount(); ++i) {
                 const QTextLine line = layout.lineAt(i);
                 if (y > 0 && y + line.height() > pageHeight) {
-                    if (!newPage(painter))
+                    if (!newPage())
                         return false;
                     y = 0;
                 }
@@ -122,7 +192,7 @@ bool QtPrintSink::printText(const PrintJob& job, const QString& text)
             }
         }
     }
-    return finish(painter);
+    return finish();
 }
 
 bool QtPrintSink::printImage(const PrintJob& job, const QImage& image)
@@ -131,9 +201,9 @@ bool QtPrintSink::printImage(const PrintJob& job, const QImage& image)
         m_error = QStringLiteral("There is no picture to print.");
         return false;
     }
-    QPainter painter;
-    if (!begin(job, painter))
+    if (!begin(job))
         return false;
+    QPainter& painter = *m_painter;
     // As large as on the screen (a logical pixel is 15 twips, 1/96 inch), and
     // smaller only where the page is.
     const QSizeF page(m_printer->width(), m_printer->height());
@@ -143,18 +213,18 @@ bool QtPrintSink::printImage(const PrintJob& job, const QImage& image)
         size.scale(page, Qt::KeepAspectRatio);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (int copy = 0; copy < drawnCopies(job); ++copy) {
-        if (copy > 0 && !newPage(painter))
+        if (copy > 0 && !newPage())
             return false;
         painter.drawImage(QRectF(QPointF(0, 0), size), image);
     }
-    return finish(painter);
+    return finish();
 }
 
 bool QtPrintSink::printPage(const PrintJob& job, const PrintedPage& page)
 {
-    QPainter painter;
-    if (!begin(job, painter))
+    if (!begin(job))
         return false;
+    QPainter& painter = *m_painter;
     // A logical pixel is 15 twips, 1/96 inch; the page is drawn at that size
     // and smaller only where the paper is.
     const QSizeF paper(m_printer->width(), m_printer->height());
@@ -163,7 +233,7 @@ bool QtPrintSink::printPage(const PrintJob& job, const PrintedPage& page)
         scale = std::min({ scale, paper.width() / page.size.width(), paper.height() / page.size.height() });
     }
     for (int copy = 0; copy < drawnCopies(job); ++copy) {
-        if (copy > 0 && !newPage(painter))
+        if (copy > 0 && !newPage())
             return false;
         painter.save();
         painter.scale(scale, scale);
@@ -172,5 +242,5 @@ bool QtPrintSink::printPage(const PrintJob& job, const PrintedPage& page)
             page.draw(painter);
         painter.restore();
     }
-    return finish(painter);
+    return finish();
 }

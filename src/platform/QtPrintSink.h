@@ -23,18 +23,35 @@ public:
     bool printImage(const PrintJob& job, const QImage& image) override;
     bool printPage(const PrintJob& job, const PrintedPage& page) override;
     QString errorString() const override { return m_error; }
+    // Onto a file, the batch's first job opens the file and names the
+    // document; each later job starts a new page of it.
+    void beginBatch() override;
+    bool endBatch() override;
 
     QPrinter* printer() const { return m_printer; }
 
 private:
-    bool begin(const PrintJob& job, QPainter& painter);
-    bool newPage(QPainter& painter);
-    bool finish(QPainter& painter);
+    bool begin(const PrintJob& job);
+    bool newPage();
+    bool finish();
+    bool checkState();
+    bool fail(const QString& error);
+    void openJob();
+    void closeJob();
+    // Whether the jobs now go into one open file rather than a job each.
+    bool intoFile() const;
     // How many times the document must be drawn: once when the printer makes
     // the copies itself, else once per copy.
     int drawnCopies(const PrintJob& job) const;
 
     std::unique_ptr<QPrinter> m_ownPrinter;
     QPrinter* m_printer;
+    // After the printers: it may still be painting on one when the sink goes.
+    std::unique_ptr<QPainter> m_painter;
     QString m_error;
+    bool m_jobOpen = false;
+    int m_batchDepth = 0;
+    // Why the batch's file failed; its later jobs are refused with it rather
+    // than starting the file afresh without the pages before.
+    QString m_batchError;
 };

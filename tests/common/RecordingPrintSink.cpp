@@ -16,7 +16,21 @@ bool RecordingPrintSink::accept(PrintedItem item)
         return false;
     }
     m_error.clear();
+    item.batch = batchDepth > 0 ? batches : 0;
     printed.append(std::move(item));
+    return true;
+}
+
+void RecordingPrintSink::beginBatch()
+{
+    if (batchDepth++ == 0)
+        ++batches;
+}
+
+bool RecordingPrintSink::endBatch()
+{
+    if (batchDepth > 0)
+        --batchDepth;
     return true;
 }
 

@@ -13,6 +13,7 @@ struct PrintedItem {
     QImage image; // for printImage, and a drawn page's picture
     bool isImage = false;
     bool isPage = false; // a drawn page
+    int batch = 0; // the batch it was printed in, counted from 1; 0 outside one
 };
 
 class RecordingPrintSink final : public PrintSink {
@@ -21,6 +22,8 @@ public:
     bool printImage(const PrintJob& job, const QImage& image) override;
     bool printPage(const PrintJob& job, const PrintedPage& page) override;
     QString errorString() const override { return m_error; }
+    void beginBatch() override;
+    bool endBatch() override;
 
     // Prints after the first `succeeding` ones fail with error; failing(0) refuses every one.
     void failAfter(int succeeding, const QString& error = QStringLiteral("The printer is out of paper."));
@@ -32,6 +35,8 @@ public:
 
     QList<PrintedItem> printed; // in the order printed; refused ones are not here
     int attempts = 0; // every call, refused ones too
+    int batches = 0; // batches begun (outermost ones)
+    int batchDepth = 0; // 0 when every batch begun has ended
 
 private:
     bool accept(PrintedItem item);

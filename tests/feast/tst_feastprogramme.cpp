@@ -1,12 +1,16 @@
 #include "FeastHarness.h"
 #include "FeastProgramme.h"
+#include "QtPrintSink.h"
 #include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPrinter>
+#include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
 
 namespace {
 const QString kCommunity = QStringLiteral("Springfield LSA");
@@ -27,6 +31,20 @@ bool writeAll(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The text of each page of a PDF file, by pdftotext; empty when it fails.
+QStringList pdfPages(const QString& pdf)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+    if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return {};
+    QStringList pages = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\f'));
+    // Every page ends with a form feed, the last one too.
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
 }
 
 const QString kDone
@@ -310,11 +328,54 @@ private Q_SLOTS:
             expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             QCOMPARE(pages.at(i).text.simplified(), expected.simplified());
             QCOMPARE(pages.at(i).job.copies, 2);
+            // A job each, all three in the one batch, which has ended.
+            QCOMPARE(pages.at(i).batch, 1);
         }
+        QCOMPARE(h.sink.attempts, 3);
+        QCOMPARE(h.sink.batchDepth, 0);
         QVERIFY(h.dialog.lastCall().CancelError);
         QVERIFY(!h.ctx.cdlPrint->CancelError);
         QVERIFY(h.prompter.messages.isEmpty());
         QVERIFY(wizard->isVisible());
+        QCOMPARE(wizard->CurrentStep, 5);
+    }
+
+    // Printed to a file, each writing would replace the one before: the
+    // file must hold the whole programme, a page for each writing.
+    void printToPdfFile()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        FeastHarness h(topicBook());
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString path = QDir(h.settingsDir.path()).filePath(QStringLiteral("programme.pdf"));
+        printer.setOutputFileName(path);
+        QtPrintSink pdf(&printer);
+        h.ctx.printer = &pdf;
+        // Picked out of order: the programme keeps the list's order.
+        QPointer<frmFeast> wizard = h.confirmed(QStringLiteral("unity"), { 2, 0, 1 });
+        QVERIFY(wizard);
+        const QStringList writings = h.feast->gFeastWritings;
+        QCOMPARE(writings.size(), 3);
+        h.dialog.choosePrinter(1);
+        QTest::mouseClick(wizard->cmdOutput[0], Qt::LeftButton);
+        QVERIFY2(h.prompter.messages.isEmpty(), qPrintable(h.prompter.last().text));
+
+        const QStringList pages = pdfPages(path);
+        QCOMPARE(pages.size(), 3);
+        const QStringList labels { QStringLiteral("Corvessa p.1"), QStringLiteral("Corvessa p.2"),
+            QStringLiteral("Corvessa p.3") };
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(pages.at(i).simplified(), writings.at(i).simplified());
+            QVERIFY2(pages.at(i).contains(labels.at(i)), qPrintable(pages.at(i)));
+        }
+
+        // Printed again, the file is the programme once, not appended to.
+        h.dialog.choosePrinter(1);
+        QTest::mouseClick(wizard->cmdOutput[0], Qt::LeftButton);
+        QCOMPARE(pdfPages(path).size(), 3);
+        QVERIFY(h.prompter.messages.isEmpty());
         QCOMPARE(wizard->CurrentStep, 5);
     }
 

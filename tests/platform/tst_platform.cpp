@@ -17,10 +17,12 @@
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -166,6 +168,7 @@ private Q_SLOTS:
     void printTextWrapsLongParagraphs();
     void printCopiesAndImage();
     void printFailureIsReported();
+    void printBatchIntoOneFile();
     void recordingSinkFailsWhenTold();
 
     void twipsRect_data();
@@ -800,6 +803,56 @@ void TestPlatform::printFailureIsReported()
     QVERIFY(sink.errorString().contains(QStringLiteral("/nonexistent-corvessa-folder/page.pdf")));
     QVERIFY(!sink.printImage({ printFont(), 1, false, {} }, QImage(10, 10, QImage::Format_RGB32)));
     QVERIFY(!sink.errorString().isEmpty());
+}
+
+void TestPlatform::printBatchIntoOneFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString path = dir.filePath(QStringLiteral("batch.pdf"));
+    printer.setOutputFileName(path);
+    QtPrintSink sink(&printer);
+    const PrintedPage drawn { QSizeF(760, 585),
+        [](QPainter& painter) { painter.drawText(QPointF(20, 40), QStringLiteral("A drawn page")); },
+        QStringLiteral("A drawn page") };
+
+    // Every job of the batch lands in the one file, a page each and a page
+    // for each copy; a nested batch does not close the file.
+    sink.beginBatch();
+    QVERIFY(sink.printText({ printFont(), 1, false, QStringLiteral("Psalm 1") }, QStringLiteral("Blessed")));
+    sink.beginBatch();
+    QVERIFY(sink.printPage({ printFont(), 1, true, {} }, drawn));
+    QVERIFY(sink.endBatch());
+    QVERIFY(sink.printText({ printFont(), 2, false, {} }, QStringLiteral("The Lord is my shepherd")));
+    QVERIFY2(sink.endBatch(), qPrintable(sink.errorString()));
+    QCOMPARE(pdfPages(path), 4);
+    QCOMPARE(printer.docName(), QStringLiteral("Psalm 1"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    // Each page keeps its own job's orientation, in the order printed.
+    static const QRegularExpression box(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"));
+    QList<bool> landscape;
+    for (const QRegularExpressionMatch& match : box.globalMatch(QString::fromLatin1(bytes)))
+        landscape.append(match.captured(1).toDouble() > match.captured(2).toDouble());
+    QCOMPARE(landscape, QList<bool>({ false, true, false, false }));
+    file.close();
+
+    // After the batch a job is a file of its own again.
+    QVERIFY(sink.printText({ printFont(), 1, false, {} }, QStringLiteral("Alone")));
+    QCOMPARE(pdfPages(path), 1);
+
+    // A file that cannot be written refuses the whole batch, each job with the reason.
+    printer.setOutputFileName(QStringLiteral("/nonexistent-corvessa-folder/batch.pdf"));
+    sink.beginBatch();
+    QVERIFY(!sink.printText({ printFont(), 1, false, {} }, QStringLiteral("first")));
+    const QString reason = sink.errorString();
+    QVERIFY(reason.contains(QStringLiteral("/nonexistent-corvessa-folder/batch.pdf")));
+    QVERIFY(!sink.printPage({ printFont(), 1, false, {} }, drawn));
+    QCOMPARE(sink.errorString(), reason);
+    QVERIFY(sink.endBatch());
 }
 
 void TestPlatform::recordingSinkFailsWhenTold()
