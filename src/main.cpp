@@ -8,6 +8,7 @@
 #include "QtCommonDialog.h"
 #include "QtPrintSink.h"
 #include "QtPrompter.h"
+#include "Search.h"
 #include "SettingsStore.h"
 #include "frmMain.h"
 #include "frmSplash.h"
@@ -93,6 +94,7 @@ int main(int argc, char** argv)
         PageWidgets { &window, window.txtMain, window.txtNote, window.txtFind, &window.datMain->cursor(),
             [&window] { window.applyDisplayToBoxes(); } });
     Navigation navigation(ctx, window, page);
+    Search search(ctx, window, page);
 
     // The first page is composed before the window is seen, so a file that is
     // not a book ends the program before a window flashes up.
