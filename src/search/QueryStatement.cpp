@@ -25,10 +25,12 @@ QString QueryStatement::build(const Terms& terms, const Connectors& connectors)
 QString QueryStatement::numberFoundMessage(int count)
 {
     // The count with its sign place: one blank between the words and the digits.
-    const QString number = (count < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + QString::number(qAbs(count));
+    const QString number
+        = (count < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + QString::number(qAbs(count));
     return QStringLiteral("Query Results:\r\n\r\nThere were") + number
         + QStringLiteral(" paragraph/sections found.\r\n\r\n")
-        + QStringLiteral("To see a nice list of their headers choose the VIEW menu then the HEADERS INDEX option.");
+        + QStringLiteral(
+            "To see a nice list of their headers choose the VIEW menu then the HEADERS INDEX option.");
 }
 
 QString QueryStatement::errorMessage(const QString& reason)

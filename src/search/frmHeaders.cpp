@@ -31,8 +31,8 @@ QStringView firstCharacters(QStringView text, int count)
 {
     qsizetype units = 0;
     for (int taken = 0; taken < count && units < text.size(); ++taken) {
-        const bool pair = text[units].isHighSurrogate() && units + 1 < text.size()
-            && text[units + 1].isLowSurrogate();
+        const bool pair
+            = text[units].isHighSurrogate() && units + 1 < text.size() && text[units + 1].isLowSurrogate();
         units += pair ? 2 : 1;
     }
     return text.left(units);

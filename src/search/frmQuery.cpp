@@ -46,7 +46,8 @@ constexpr int kRowHeight = 315;
 
 frmQuery::frmQuery(AppContext& context, frmMain& window, PageView& page, QueryStatement::Terms& gQueryTerms,
     std::function<QWidget*()> openHeaders)
-    : QDialog(&window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(&window,
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
     , m_ctx(context)
     , m_window(window)
     , m_page(page)

@@ -9,7 +9,8 @@ QStringList findBodies()
 {
     return {
         QStringLiteral("In the beginning God created the heaven and the earth."), // 1
-        QStringLiteral("And the earth was without form, and void; and darkness was upon the face of the deep."),
+        QStringLiteral(
+            "And the earth was without form, and void; and darkness was upon the face of the deep."),
         QStringLiteral("And God said, Let there be light: and there was light."), // 3
         QStringLiteral("light at the start and the end is light"), // 4
         QStringLiteral("The man's lamp; a \"quoted\" word."), // 5
@@ -33,7 +34,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("landsOn"); // 0: nothing found
         QTest::newRow("any part, first") << "light" << false << int(First) << 1 << 3;
-        QTest::newRow("whole word skips a body's start, end and a colon") << "light" << true << int(First) << 1 << 7;
+        QTest::newRow("whole word skips a body's start, end and a colon")
+            << "light" << true << int(First) << 1 << 7;
         QTest::newRow("whole word, last") << "light" << true << int(Last) << 1 << 8;
         QTest::newRow("whole word before a full stop is not found") << "deep" << true << int(First) << 1 << 0;
         QTest::newRow("whole word at a body's start is not found") << "In" << true << int(First) << 1 << 0;
@@ -44,7 +46,8 @@ private Q_SLOTS:
         QTest::newRow("previous from the first section") << "light" << false << int(Previous) << 1 << 0;
         QTest::newRow("an apostrophe") << "man's" << false << int(First) << 1 << 5;
         QTest::newRow("a double quote") << "\"quoted\"" << false << int(First) << 1 << 5;
-        QTest::newRow("an unclosed bracket is looked for as typed") << "[see" << false << int(First) << 1 << 6;
+        QTest::newRow("an unclosed bracket is looked for as typed")
+            << "[see" << false << int(First) << 1 << 6;
         QTest::newRow("a backward range is looked for as typed") << "[z-a]" << false << int(First) << 1 << 0;
         QTest::newRow("quote and SQL words stay text") << "' OR 1=1 --" << false << int(First) << 1 << 0;
     }
@@ -249,11 +252,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("criterion");
         QTest::addColumn<QString>("literal");
-        QTest::newRow("plain") << "light" << "body LIKE '*light*'" << "body LIKE '*light*'";
-        QTest::newRow("blanks kept") << " light " << "body LIKE '* light *'" << "body LIKE '* light *'";
-        QTest::newRow("apostrophes doubled") << "it's 'so'" << "body LIKE '*it''s ''so''*'"
+        QTest::newRow("plain") << "light"
+                               << "body LIKE '*light*'"
+                               << "body LIKE '*light*'";
+        QTest::newRow("blanks kept") << " light "
+                                     << "body LIKE '* light *'"
+                                     << "body LIKE '* light *'";
+        QTest::newRow("apostrophes doubled") << "it's 'so'"
+                                             << "body LIKE '*it''s ''so''*'"
                                              << "body LIKE '*it''s ''so''*'";
-        QTest::newRow("brackets") << "[a]b[" << "body LIKE '*[a]b[*'" << "body LIKE '*[[]a]b[[]*'";
+        QTest::newRow("brackets") << "[a]b["
+                                  << "body LIKE '*[a]b[*'"
+                                  << "body LIKE '*[[]a]b[[]*'";
     }
     void criterion()
     {

@@ -121,7 +121,8 @@ private Q_SLOTS:
         dialog->cboAndOr[2]->setCurrentIndex(1);
 
         // The dialog's own box: not a reason to load again.
-        auto* own = new QMessageBox(QMessageBox::Information, kTitle, QStringLiteral("own"), QMessageBox::Ok, dialog);
+        auto* own = new QMessageBox(
+            QMessageBox::Information, kTitle, QStringLiteral("own"), QMessageBox::Ok, dialog);
         own->setAttribute(Qt::WA_DeleteOnClose);
         own->show();
         own->activateWindow();
@@ -134,7 +135,8 @@ private Q_SLOTS:
         QVERIFY(waitActive(dialog));
 
         // A modal box of another window must be answered first.
-        QMessageBox modal(QMessageBox::Information, kTitle, QStringLiteral("modal"), QMessageBox::Ok, h.window.get());
+        QMessageBox modal(
+            QMessageBox::Information, kTitle, QStringLiteral("modal"), QMessageBox::Ok, h.window.get());
         modal.setWindowModality(Qt::ApplicationModal);
         modal.show();
         modal.activateWindow();

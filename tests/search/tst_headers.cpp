@@ -11,8 +11,9 @@ namespace {
 QStringList headerBodies()
 {
     return {
-        QStringLiteral("   Blessed is the man that walketh not in the counsel of the ungodly, nor standeth in "
-                       "the way of sinners."), // 1
+        QStringLiteral(
+            "   Blessed is the man that walketh not in the counsel of the ungodly, nor standeth in "
+            "the way of sinners."), // 1
         QStringLiteral("But his delight is in the law of the LORD."), // 2
         QStringLiteral("And he shall be like a tree planted by the rivers of water."), // 3
         QStringLiteral("The ungodly are not so: but are like the chaff."), // 4
@@ -43,9 +44,12 @@ private Q_SLOTS:
         QTest::newRow("blanks before the body, cut at 70")
             << 12 << QStringLiteral("   ") + seventy + QStringLiteral("tail")
             << QStringLiteral(" Page: 12  ") + seventy + QStringLiteral("...");
-        QTest::newRow("exactly 70") << 3 << seventy << QStringLiteral(" Page: 3  ") + seventy + QStringLiteral("...");
-        QTest::newRow("short, trailing blanks") << 1 << "Short.  " << " Page: 1  Short....";
-        QTest::newRow("empty body") << 305 << "" << " Page: 305  ...";
+        QTest::newRow("exactly 70") << 3 << seventy
+                                    << QStringLiteral(" Page: 3  ") + seventy + QStringLiteral("...");
+        QTest::newRow("short, trailing blanks") << 1 << "Short.  "
+                                                << " Page: 1  Short....";
+        QTest::newRow("empty body") << 305 << ""
+                                    << " Page: 305  ...";
         QTest::newRow("null body") << 7 << QString() << " Page: 7  ...";
         QTest::newRow("a character outside the basic plane counts once")
             << 2 << QString(69, QLatin1Char('x')) + QStringLiteral("\U0001F54A") + QStringLiteral("yz")
@@ -73,8 +77,10 @@ private Q_SLOTS:
         QCOMPARE(headers->findChild<QListWidget*>(QStringLiteral("lstAll")), headers->lstAll);
         QCOMPARE(headers->lstAll->selectionMode(), QAbstractItemView::SingleSelection);
         QVERIFY(!headers->lstAll->isSortingEnabled());
-        QCOMPARE(headers->findChild<QPushButton*>(QStringLiteral("cmdOk"))->text(), QStringLiteral("&Go to this text"));
-        QCOMPARE(headers->findChild<QPushButton*>(QStringLiteral("cmdAll"))->text(), QStringLiteral("&Close"));
+        QCOMPARE(headers->findChild<QPushButton*>(QStringLiteral("cmdOk"))->text(),
+            QStringLiteral("&Go to this text"));
+        QCOMPARE(
+            headers->findChild<QPushButton*>(QStringLiteral("cmdAll"))->text(), QStringLiteral("&Close"));
         QVERIFY(headers->cmdOk->isDefault());
         QCOMPARE(headers->parentWidget(), h.window.get());
         QVERIFY(!headers->isModal());
@@ -90,9 +96,11 @@ private Q_SLOTS:
         QTest::keyClick(headers->cmdAll, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), headers->lstAll);
 
-        QCOMPARE(headers->windowTitle(), QStringLiteral("All headers from current page onward (7 displayed)"));
+        QCOMPARE(
+            headers->windowTitle(), QStringLiteral("All headers from current page onward (7 displayed)"));
         QCOMPARE(entries(headers).value(0),
-            QStringLiteral(" Page: 1  Blessed is the man that walketh not in the counsel of the ungodly, nor..."));
+            QStringLiteral(
+                " Page: 1  Blessed is the man that walketh not in the counsel of the ungodly, nor..."));
         QCOMPARE(entries(headers).value(5), QStringLiteral(" Page: 6  ..."));
         QCOMPARE(headers->HeaderIDs(), (std::vector<int> { 1, 2, 3, 4, 5, 6, 7 }));
         QCOMPARE(headers->lstAll->currentRow(), 0);
@@ -117,10 +125,10 @@ private Q_SLOTS:
         const QString only = QStringLiteral("Only 500 headers can be shown");
         QTest::newRow("501 from the first") << 501 << 1 << 500 << only;
         QTest::newRow("exactly 500 remaining") << 500 << 1 << 500 << only;
-        QTest::newRow("499 remaining") << 499 << 1 << 499
-                                       << QStringLiteral("All headers from current page onward (499 displayed)");
-        QTest::newRow("a few pages before the end") << 501 << 495 << 7
-                                                    << QStringLiteral("All headers from current page onward (7 displayed)");
+        QTest::newRow("499 remaining")
+            << 499 << 1 << 499 << QStringLiteral("All headers from current page onward (499 displayed)");
+        QTest::newRow("a few pages before the end")
+            << 501 << 495 << 7 << QStringLiteral("All headers from current page onward (7 displayed)");
     }
     void limit()
     {

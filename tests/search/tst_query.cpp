@@ -29,8 +29,9 @@ QStringList queryBodies()
 
 QString countMessage(int count)
 {
-    return QStringLiteral("Query Results:\r\n\r\nThere were %1 paragraph/sections found.\r\n\r\n"
-                          "To see a nice list of their headers choose the VIEW menu then the HEADERS INDEX option.")
+    return QStringLiteral(
+        "Query Results:\r\n\r\nThere were %1 paragraph/sections found.\r\n\r\n"
+        "To see a nice list of their headers choose the VIEW menu then the HEADERS INDEX option.")
         .arg(count);
 }
 
@@ -70,12 +71,11 @@ private Q_SLOTS:
         QTest::newRow("double quotes doubled, apostrophes kept")
             << QStringList { "say \"hi\"", "it's" } << QStringList { "AND" }
             << head + QStringLiteral("body LIKE \"*say \"\"hi\"\"*\" AND body LIKE \"*it's*\"");
-        QTest::newRow("blanks and wildcards kept") << QStringList { "  a ?#" } << QStringList {}
-                                                   << head + QStringLiteral("body LIKE \"*  a ?#*\"");
-        QTest::newRow("seven terms in box order")
-            << QStringList { "1", "2", "3", "4", "5", "6", "7" }
-            << QStringList { "AND", "OR", "AND", "OR", "AND", "OR" }
-            << head
+        QTest::newRow("blanks and wildcards kept")
+            << QStringList { "  a ?#" } << QStringList {} << head + QStringLiteral("body LIKE \"*  a ?#*\"");
+        QTest::newRow("seven terms in box order") << QStringList { "1", "2", "3", "4", "5", "6", "7" }
+                                                  << QStringList { "AND", "OR", "AND", "OR", "AND", "OR" }
+                                                  << head
                 + QStringLiteral("body LIKE \"*1*\" AND body LIKE \"*2*\" OR body LIKE \"*3*\" AND body LIKE "
                                  "\"*4*\" OR body LIKE \"*5*\" AND body LIKE \"*6*\" OR body LIKE \"*7*\"");
         QTest::newRow("only AND or OR ever joins")
@@ -110,13 +110,15 @@ private Q_SLOTS:
         QCOMPARE(dialog->chkHeader->text(), QStringLiteral("View results in a header index (Like a list)"));
         QCOMPARE(dialog->parentWidget(), h.window.get()); // no task-bar entry
         QVERIFY(!dialog->isModal());
-        QVERIFY(!(dialog->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint
-                      | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(!(dialog->windowFlags()
+            & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
         const QPoint screenCentre = QGuiApplication::primaryScreen()->geometry().center();
         QVERIFY((dialog->geometry().center() - screenCentre).manhattanLength() <= 4);
         for (int k = 0; k < 7; ++k)
-            QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("txtQuery(%1)").arg(k)), dialog->txtQuery[k]);
+            QCOMPARE(
+                dialog->findChild<QLineEdit*>(QStringLiteral("txtQuery(%1)").arg(k)), dialog->txtQuery[k]);
         for (int k = 0; k < 6; ++k) {
             QComboBox* connector = dialog->findChild<QComboBox*>(QStringLiteral("cboAndOr(%1)").arg(k));
             QCOMPARE(connector, dialog->cboAndOr[k]);
@@ -286,7 +288,8 @@ private Q_SLOTS:
         h.prompter.expect(MsgAnswer::Ok);
         QTest::keyClick(dialog->txtQuery[1], Qt::Key_Return); // Enter is OK
         QCOMPARE(h.prompter.texts(),
-            QStringList { QStringLiteral("Please enter some text to look for in at least the first text box.") });
+            QStringList {
+                QStringLiteral("Please enter some text to look for in at least the first text box.") });
         QCOMPARE(h.prompter.last().icon, MsgIcon::Information);
         QVERIFY(dialog && dialog->isVisible());
         QCOMPARE(dialog->focusWidget(), dialog->txtQuery[0]);
