@@ -1,6 +1,8 @@
 // Finding, the query and the headers index on a large book, each beside
 // SQLite's own LIKE over the same table, measured in the same run: the real
 // main window, its reading view and its search, as the program wires them.
+// The last column says how many times faster than SQLite each figure is; the
+// headers index is set beside SQLite reading the same 500 rows.
 
 #include "SearchBench.h"
 
@@ -46,8 +48,8 @@ void quietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 
 void line(const char* what, double ours, double sqlite, double limit)
 {
-    std::printf("%-52s %9.3f ms   (goal < %g ms)   SQLite LIKE %8.3f ms   %5.1f x\n", what, ours, limit,
-        sqlite, ours > 0 ? sqlite / ours : 0.0);
+    std::printf("%-52s %9.3f ms   (goal < %g ms)   SQLite %8.3f ms   %5.1f x\n", what, ours, limit, sqlite,
+        ours > 0 ? sqlite / ours : 0.0);
 }
 
 QString likeArgument(const QString& term)
