@@ -10,6 +10,7 @@
 #include "PageView.h"
 #include "Prompter.h"
 #include "RecordCursor.h"
+#include "SearchBench.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -96,5 +97,9 @@ int main(int argc, char** argv)
     rusage usage {};
     getrusage(RUSAGE_CHILDREN, &usage);
     std::printf("%-52s %9.1f MB   (goal < 60 MB)\n", "peak memory of the program", usage.ru_maxrss / 1024.0);
+
+    // After the program's own figures: a child forked from a large parent
+    // counts the parent's pages in its peak.
+    benchSearch(book);
     return 0;
 }

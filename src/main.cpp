@@ -11,6 +11,7 @@
 #include "QtCommonDialog.h"
 #include "QtPrintSink.h"
 #include "QtPrompter.h"
+#include "Search.h"
 #include "SettingsStore.h"
 #include "frmMain.h"
 #include "frmSplash.h"
@@ -120,9 +121,10 @@ int main(int argc, char** argv)
         PageWidgets { &window, window.txtMain, window.txtNote, window.txtFind, &window.datMain->cursor(),
             [&window] { window.applyDisplayToBoxes(); } });
     Navigation navigation(ctx, window, page);
+    Search search(ctx, window, page);
+    Notes notes(ctx, window);
     Output output(ctx, window, page, navigation);
     FeastPreparation feast(ctx, window);
-    Notes notes(ctx, window);
 
     // The first page is composed before the window is seen, so a file that is
     // not a book ends the program before a window flashes up.

@@ -55,7 +55,7 @@ frmAbout::frmAbout(QWidget* parent)
     // Esc rejects a dialog, which closes it just as the button does.
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 
-    new ActivationWatch(this, [this] { close(); });
+    new ActivationWatch(this, ActivationWatch::Rule::Notify, [this] { close(); });
 }
 
 frmAbout* frmAbout::open(QWidget* owner)

@@ -203,6 +203,7 @@ void RecordCursor::find(const QString& criteriaText, int from, int step)
             }
         }
     }
+    m_lastFindMatched = found >= 0;
     if (found < 0) {
         m_noMatch = true;
         Q_EMIT reposition();

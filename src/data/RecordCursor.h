@@ -50,6 +50,9 @@ public:
     void findPrevious(const QString& criteria);
     void findLast(const QString& criteria);
     bool noMatch() const { return m_noMatch; }
+    // Whether the latest find matched. noMatch() is cleared by the moves that
+    // follow a find (the page composed from it); this stays until the next find.
+    bool lastFindMatched() const { return m_lastFindMatched; }
 
     void moveFirst();
     void moveLast();
@@ -101,6 +104,7 @@ private:
     bool m_wholeTable = true;
     int m_position = -1; // -1 BOF, size() EOF
     bool m_noMatch = false;
+    bool m_lastFindMatched = false;
     quint64 m_generation = 0;
     bool m_failureReported = false;
     QElapsedTimer m_sinceFailure; // valid while a write is failing

@@ -11,30 +11,13 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QWindow>
 #include <limits>
 
 namespace {
-// Windows that keep themselves in front carry this property; when one of them
-// takes the activation, the others let it have it rather than fight for it.
-const char* const kKeepsFront = "keepsFront";
-
 struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
-
-// The window that has just become active.
-QWidget* activeTopLevel()
-{
-    if (const QWindow* focus = QGuiApplication::focusWindow()) {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top->windowHandle() == focus)
-                return top;
-        }
-    }
-    return QApplication::activeWindow();
-}
 }
 
 frmGoto::frmGoto(AppContext& context, RecordCursor& cursor, QWidget* owner)
@@ -46,7 +29,6 @@ frmGoto::frmGoto(AppContext& context, RecordCursor& cursor, QWidget* owner)
 {
     setObjectName(QStringLiteral("frmGoto"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setProperty(kKeepsFront, true);
     setWindowTitle(QStringLiteral("Go to page..."));
     setFixedSize(Twips::toPixels(3360), Twips::toPixels(1065));
 
@@ -73,7 +55,7 @@ frmGoto::frmGoto(AppContext& context, RecordCursor& cursor, QWidget* owner)
     cmdGoto[0]->setDefault(true);
     cmdGoto[1]->setAutoDefault(false);
 
-    new ActivationWatch(this, [this] { activationLost(); });
+    m_watch = new ActivationWatch(this, ActivationWatch::Rule::KeepsFront, [this] { activationLost(); });
 }
 
 frmGoto* frmGoto::open(AppContext& context, RecordCursor& cursor, QWidget* owner)
@@ -133,6 +115,7 @@ void frmGoto::go()
         return;
     }
     m_going = true;
+    m_watch->setSuspended(true);
     PageSearch search(m_ctx.flags, m_cursor);
     try {
         {
@@ -159,11 +142,6 @@ void frmGoto::reject()
 
 void frmGoto::activationLost()
 {
-    if (m_going || !isVisible())
-        return;
-    const QWidget* now = activeTopLevel();
-    if (now && now != this && now->property(kKeepsFront).toBool())
-        return;
     m_ctx.prompter->beep();
     raise();
     activateWindow();

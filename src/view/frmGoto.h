@@ -8,6 +8,7 @@
 #include <array>
 
 struct AppContext;
+class ActivationWatch;
 class QComboBox;
 class QPushButton;
 class RecordCursor;
@@ -41,5 +42,6 @@ private:
 
     AppContext& m_ctx;
     RecordCursor& m_cursor;
+    ActivationWatch* m_watch = nullptr;
     bool m_going = false; // Go! moves the page, which may activate the main window
 };

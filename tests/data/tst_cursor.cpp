@@ -153,9 +153,11 @@ private Q_SLOTS:
         QCOMPARE(cursor->noMatch(), expectedId == 0);
         QCOMPARE(cursor->id(), expectedId == 0 ? startId : expectedId);
 
-        // Any move clears the no-match state.
+        // Any move clears the no-match state; the find's own result stays
+        // for the caller that composed a page after it.
         cursor->moveFirst();
         QVERIFY(!cursor->noMatch());
+        QCOMPARE(cursor->lastFindMatched(), expectedId != 0);
     }
 
     void badCriteriaChangesNothing()

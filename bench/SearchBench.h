@@ -1,0 +1,6 @@
+#pragma once
+// The figures of finding, the query and the headers index.
+
+#include <QString>
+
+void benchSearch(const QString& book);

@@ -1,0 +1,48 @@
+#pragma once
+// Finding and narrowing from the main window: the find frame, the Query and
+// UnQuery buttons, and the headers index (its button and its View menu
+// entry). Keeps the query's terms for the whole run.
+
+#include "QueryStatement.h"
+
+#include <QObject>
+#include <QPointer>
+
+struct AppContext;
+class FindText;
+class frmHeaders;
+class frmMain;
+class frmQuery;
+class PageView;
+class RecordCursor;
+
+class Search : public QObject {
+    Q_OBJECT
+public:
+    Search(AppContext& context, frmMain& window, PageView& page, QObject* parent = nullptr);
+
+    FindText& find() const { return *m_find; }
+
+    // "&Query": shows the query dialog, or brings the open one to the front.
+    frmQuery* showQuery();
+    // "&UnQuery": the whole book again, from its first section.
+    void UnQuery();
+    // "&Headers" and View, Headers Index: a new index listed from this moment.
+    frmHeaders* showHeaders();
+
+    frmQuery* queryDialog() const; // the open one, or null
+    frmHeaders* headersWindow() const;
+
+    // The seven query terms, kept for the run (never stored).
+    QueryStatement::Terms gQueryTerms;
+
+private:
+    RecordCursor& cursor() const;
+
+    AppContext& m_ctx;
+    frmMain& m_window;
+    PageView& m_page;
+    FindText* m_find;
+    QPointer<frmQuery> m_query;
+    QPointer<frmHeaders> m_headers;
+};

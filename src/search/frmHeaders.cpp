@@ -1,0 +1,188 @@
+#include "frmHeaders.h"
+
+#include "ActivationWatch.h"
+#include "AppContext.h"
+#include "CenterForm.h"
+#include "Prompter.h"
+#include "RecordCursor.h"
+#include "Twips.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <optional>
+
+namespace {
+constexpr int kTextLength = 70;
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The first count characters; a character outside the basic plane is one
+// character, never cut in two.
+QStringView firstCharacters(QStringView text, int count)
+{
+    qsizetype units = 0;
+    for (int taken = 0; taken < count && units < text.size(); ++taken) {
+        const bool pair
+            = text[units].isHighSurrogate() && units + 1 < text.size() && text[units + 1].isLowSurrogate();
+        units += pair ? 2 : 1;
+    }
+    return text.left(units);
+}
+}
+
+frmHeaders::frmHeaders(AppContext& context, RecordCursor& cursor, QWidget* owner)
+    : QDialog(owner,
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+            | Qt::MSWindowsFixedSizeDialogHint)
+    , m_ctx(context)
+    , m_cursor(cursor)
+{
+    setObjectName(QStringLiteral("frmHeaders"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("All Headers"));
+    setFixedSize(Twips::toPixels(9000), Twips::toPixels(5715));
+
+    famAll = new QGroupBox(QStringLiteral("Double-Click the Paragraph to View"), this);
+    famAll->setObjectName(QStringLiteral("famAll"));
+    famAll->setGeometry(Twips::rect(120, 60, 8760, 5040));
+
+    lstAll = new QListWidget(famAll);
+    lstAll->setObjectName(QStringLiteral("lstAll"));
+    lstAll->setGeometry(Twips::rect(120, 270, 8520, 4650));
+    lstAll->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstAll->setSortingEnabled(false);
+    // Every line is one text of one height: the list lays out without measuring each.
+    lstAll->setUniformItemSizes(true);
+    lstAll->setAccessibleName(QStringLiteral("Headers"));
+    lstAll->installEventFilter(this);
+    connect(lstAll, &QListWidget::itemDoubleClicked, this, [this] { goToSelected(); });
+
+    cmdOk = new QPushButton(QStringLiteral("&Go to this text"), this);
+    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    cmdOk->setGeometry(Twips::rect(5160, 5220, 1800, 375));
+    cmdOk->setDefault(true);
+    connect(cmdOk, &QPushButton::clicked, this, &frmHeaders::goToSelected);
+
+    cmdAll = new QPushButton(QStringLiteral("&Close"), this);
+    cmdAll->setObjectName(QStringLiteral("cmdAll"));
+    cmdAll->setGeometry(Twips::rect(7080, 5220, 1800, 375));
+    cmdAll->setAutoDefault(false);
+    // Esc rejects the dialog, which closes it as the button does.
+    connect(cmdAll, &QPushButton::clicked, this, &QDialog::reject);
+
+    setTabOrder(lstAll, cmdOk);
+    setTabOrder(cmdOk, cmdAll);
+
+    m_watch = new ActivationWatch(this, ActivationWatch::Rule::KeepsFront, [this] { activationLost(); });
+}
+
+QString frmHeaders::entryText(int page, const QString& body)
+{
+    return QStringLiteral(" Page: ") + QString::number(page) + QStringLiteral("  ")
+        + firstCharacters(QStringView(body).trimmed(), kTextLength).toString() + QStringLiteral("...");
+}
+
+void frmHeaders::Load()
+{
+    WaitCursor wait;
+    SetupHeaderList();
+}
+
+void frmHeaders::SetupHeaderList()
+{
+    AppFlags& flags = m_ctx.flags;
+    flags.gComposing = true;
+    QStringList entries;
+    m_headerIds.clear();
+    try {
+        const std::optional<CursorBookmark> saved
+            = m_cursor.hasCurrent() ? std::optional<CursorBookmark>(m_cursor.bookmark()) : std::nullopt;
+        CenterForm(this);
+        if (flags.gQueryActive)
+            m_cursor.moveFirst();
+        bool full = false;
+        while (!m_cursor.eof()) {
+            entries.append(entryText(m_cursor.page(), m_cursor.body()));
+            m_headerIds.push_back(m_cursor.id());
+            if (entries.size() == kMaxEntries) {
+                full = true;
+                setWindowTitle(QStringLiteral("Only 500 headers can be shown"));
+                break;
+            }
+            m_cursor.moveNext();
+        }
+        m_cursor.moveFirst();
+        if (saved)
+            m_cursor.setBookmark(*saved);
+        if (!full) {
+            const QString count = QString::number(entries.size());
+            setWindowTitle(flags.gQueryActive
+                    ? QStringLiteral("Headers from your 'Query' (") + count + QStringLiteral(" displayed)")
+                    : QStringLiteral("All headers from current page onward (") + count
+                        + QStringLiteral(" displayed)"));
+        }
+        flags.gComposing = false;
+        lstAll->addItems(entries);
+        lstAll->setCurrentRow(0);
+    } catch (const std::exception&) {
+        // The reading view must go on working: back to the whole book, from
+        // its first section. The list keeps what it had.
+        flags.gComposing = false;
+        lstAll->addItems(entries);
+        m_cursor.setRecordSource(QStringLiteral("tblMain"));
+        try {
+            m_cursor.refresh();
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+void frmHeaders::goToSelected()
+{
+    if (m_going)
+        return;
+    const int row = lstAll->currentRow();
+    if (row < 0 || row >= int(m_headerIds.size()) || !lstAll->item(row)->isSelected())
+        return;
+    // The page shown takes the focus; the index is on its way out.
+    m_going = true;
+    m_watch->setSuspended(true);
+    QPointer<QWidget> owner = parentWidget();
+    try {
+        m_cursor.findFirst(QStringLiteral("ID = ") + QString::number(m_headerIds[size_t(row)]));
+    } catch (const std::exception&) {
+        // "ID = n" always parses; the window closes as after any go.
+    }
+    close();
+    if (owner)
+        owner->activateWindow();
+}
+
+void frmHeaders::activationLost()
+{
+    if (m_going)
+        return;
+    show();
+    raise();
+    activateWindow();
+    m_ctx.prompter->beep();
+}
+
+bool frmHeaders::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lstAll && event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            goToSelected();
+    }
+    return QDialog::eventFilter(watched, event);
+}

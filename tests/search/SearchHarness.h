@@ -1,0 +1,117 @@
+#pragma once
+// The real main window over a fixture book, with its reading view, its
+// navigation and its search wired as the program wires them.
+
+#include "AppContext.h"
+#include "BookFixture.h"
+#include "DataControl.h"
+#include "FindText.h"
+#include "Navigation.h"
+#include "PageView.h"
+#include "RecordCursor.h"
+#include "ScriptedPrompter.h"
+#include "Search.h"
+#include "ShowActive.h"
+#include "frmHeaders.h"
+#include "frmMain.h"
+#include "frmQuery.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <memory>
+
+// The window is active for the platform and for the application too: the
+// application learns of it an event later.
+inline bool waitActive(QWidget* window)
+{
+    return window && QTest::qWaitForWindowActive(window)
+        && QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+}
+
+struct SearchHarness {
+    explicit SearchHarness(const std::vector<FixtureSection>& sections, int perPage = 1)
+        : book(sections)
+    {
+        ctx.prompter = &prompter;
+        ctx.bookPath = book.path();
+        ctx.display().ParagraphsPerPage = qint16(perPage);
+        window = std::make_unique<frmMain>(ctx);
+        loaded = window->load();
+        page = std::make_unique<PageView>(ctx,
+            PageWidgets { window.get(), window->txtMain, window->txtNote, window->txtFind,
+                &window->datMain->cursor(), [this] { window->applyDisplayToBoxes(); } });
+        nav = std::make_unique<Navigation>(ctx, *window, *page);
+        search = std::make_unique<Search>(ctx, *window, *page);
+        opened = page->open();
+    }
+
+    RecordCursor& cursor() { return window->datMain->cursor(); }
+    bool ready() const { return loaded && opened; }
+
+    // Puts the cursor on a section without the search's help.
+    void standOn(int id) { cursor().findFirst(QStringLiteral("ID = %1").arg(id)); }
+
+    bool show() { return showActive(window.get()) && waitActive(window.get()); }
+
+    // Types a find text, chooses Whole Word or Any Part and clicks a find button.
+    void find(const QString& text, bool wholeWord, int button)
+    {
+        window->txtFind->setText(text);
+        QTest::mouseClick(window->optFind[wholeWord ? 0 : 1], Qt::LeftButton);
+        QTest::mouseClick(window->cmdFind[size_t(button)], Qt::LeftButton);
+    }
+
+    // What is selected in the page box, and where.
+    QString selectedText() const { return window->txtMain->textCursor().selectedText(); }
+    int selectionStart() const { return window->txtMain->textCursor().selectionStart(); }
+
+    // Opens the query dialog from the main window's button.
+    frmQuery* openQuery()
+    {
+        QTest::mouseClick(window->cmdQuery[0], Qt::LeftButton);
+        return search->queryDialog();
+    }
+
+    // Fills the dialog's boxes and connectors: terms[k] into txtQuery(k),
+    // connectors[k] ("AND"/"OR") into cboAndOr(k).
+    static void fill(frmQuery* dialog, const QStringList& terms, const QStringList& connectors = {})
+    {
+        for (int k = 0; k < int(dialog->txtQuery.size()); ++k)
+            dialog->txtQuery[size_t(k)]->setText(terms.value(k));
+        for (int k = 0; k < connectors.size(); ++k)
+            dialog->cboAndOr[size_t(k)]->setCurrentIndex(connectors[k] == QLatin1String("OR") ? 1 : 0);
+    }
+
+    // Runs a query through the dialog as the reader does.
+    void runQuery(const QStringList& terms, const QStringList& connectors = {}, bool headers = false)
+    {
+        frmQuery* dialog = openQuery();
+        fill(dialog, terms, connectors);
+        dialog->chkHeader->setChecked(headers);
+        QTest::mouseClick(dialog->cmdQuery[0], Qt::LeftButton);
+    }
+
+    BookFixture book;
+    ScriptedPrompter prompter;
+    AppContext ctx;
+    std::unique_ptr<frmMain> window;
+    std::unique_ptr<PageView> page;
+    std::unique_ptr<Navigation> nav;
+    std::unique_ptr<Search> search;
+    bool loaded = false;
+    bool opened = false;
+};
+
+inline std::vector<FixtureSection> sectionsOf(const QStringList& bodies, int sectionsPerPage = 1)
+{
+    std::vector<FixtureSection> sections;
+    for (int i = 0; i < bodies.size(); ++i)
+        sections.push_back({ 1 + i / sectionsPerPage, bodies[i], QString::number(1 + i / 3), QString() });
+    return sections;
+}
