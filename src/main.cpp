@@ -2,6 +2,8 @@
 
 #include "AppContext.h"
 #include "BookEmblem.h"
+#include "DeferredPrintSink.h"
+#include "FirstPaint.h"
 #include "FillTables.h"
 #include "Navigation.h"
 #include "PageView.h"
@@ -11,39 +13,18 @@
 #include "SettingsStore.h"
 #include "frmMain.h"
 #include "frmSplash.h"
+#include "PeakMemory.h"
 
 #include "Clock.h"
 #include "DataControl.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
-
-namespace {
-// For the benchmark: says when the first page has been painted, then ends.
-class FirstPaintProbe : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !m_done) {
-            m_done = true;
-            QTimer::singleShot(0, qApp, [] {
-                std::puts("painted");
-                std::fflush(stdout);
-                std::_Exit(0);
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool m_done = false;
-};
-}
 
 int main(int argc, char** argv)
 {
@@ -57,7 +38,8 @@ int main(int argc, char** argv)
     const QCommandLineOption book(
         QStringLiteral("book"), QStringLiteral("Open the book file PATH."), QStringLiteral("PATH"));
     QCommandLineOption probe(QStringLiteral("quit-after-first-page"),
-        QStringLiteral("Print a line once the first page is painted, then end (for benchmarks)."));
+        QStringLiteral("Print a line once the first page is painted and the peak memory once the whole book "
+                       "is read, then end (for benchmarks)."));
     probe.setFlags(QCommandLineOption::HiddenFromHelp);
     options.addOption(book);
     options.addOption(probe);
@@ -65,7 +47,8 @@ int main(int argc, char** argv)
 
     QtPrompter prompter;
     QtCommonDialog cdlPrint;
-    QtPrintSink printer(cdlPrint.printer());
+    // The printer is looked for when the reader first prints.
+    DeferredPrintSink printer([&cdlPrint] { return std::make_unique<QtPrintSink>(cdlPrint.printer()); });
     SystemClock clock;
     SettingsStore store;
 
@@ -80,14 +63,21 @@ int main(int argc, char** argv)
     FillTables(ctx);
     store.LoadSettings(ctx.settings);
 
+    // The splash is seen before the main window's load begins: wait for its
+    // first paint, not for a fixed time (and not for ever where nothing
+    // exposes it).
     auto splash = std::make_unique<frmSplash>();
-    splash->show();
-    QApplication::processEvents();
+    {
+        QEventLoop exposed;
+        FirstPaint splashPainted(splash->picSplash, [&exposed] { exposed.quit(); });
+        QTimer::singleShot(1000, &exposed, &QEventLoop::quit);
+        splash->show();
+        exposed.exec(QEventLoop::ExcludeUserInputEvents);
+    }
 
     frmMain window(ctx);
     if (!window.load(splash.get()))
         return 1;
-    splash.reset();
 
     PageView page(ctx,
         PageWidgets { &window, window.txtMain, window.txtNote, window.txtFind, &window.datMain->cursor(),
@@ -95,13 +85,34 @@ int main(int argc, char** argv)
     Navigation navigation(ctx, window, page);
 
     // The first page is composed before the window is seen, so a file that is
-    // not a book ends the program before a window flashes up.
+    // not a book ends the program before a window flashes up. The rest of the
+    // book is read meanwhile; should that fail, the program ends as it would
+    // have on opening.
     if (!page.open())
         return 1;
+    RecordCursor& cursor = window.datMain->cursor();
+    QObject::connect(
+        &cursor, &RecordCursor::loadFailed, &app,
+        [&prompter](const QString& message) {
+            prompter.message(message, MsgIcon::Critical);
+            QCoreApplication::exit(1);
+        },
+        Qt::QueuedConnection);
 
-    FirstPaintProbe firstPaint;
-    if (options.isSet(probe))
-        window.txtMain->viewport()->installEventFilter(&firstPaint);
+    // The splash stays until the first page is on screen.
+    FirstPaint firstPage(window.txtMain->viewport(), [&] {
+        if (options.isSet(probe)) {
+            std::puts("painted");
+            std::fflush(stdout);
+        }
+        splash.reset();
+        if (options.isSet(probe)) {
+            cursor.recordCount(); // waits for the rest of the book
+            std::printf("peak-kib %ld\n", peakMemoryKib());
+            std::fflush(stdout);
+            std::_Exit(0);
+        }
+    });
     window.show();
     return app.exec();
 }

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <limits>
 #include <mutex>
+#include <pthread.h>
 #include <sqlite3.h>
 #include <thread>
 
@@ -178,6 +179,7 @@ void BookTable::startLoad()
     const std::weak_ptr<BookTable> self = weak_from_this();
     const QString path = m_path;
     load->worker = std::thread([load, app, self, path, lastId, readAlready] {
+        pthread_setname_np(pthread_self(), "corvessa-book");
         QString error;
         try {
             Database db(path, Database::Mode::ReadOnly);

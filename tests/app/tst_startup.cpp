@@ -83,7 +83,7 @@ private Q_SLOTS:
         splash.show();
         QVERIFY(w.load(&splash));
 
-        QVERIFY(!splash.isVisible());
+        QVERIFY(splash.isVisible()); // until the first page shows
         QVERIFY(h.prompter.messages.isEmpty());
         QCOMPARE(w.datMain->cursor().databaseName(), book.path());
         QVERIFY(!w.datMain->cursor().isOpen()); // opened after the load
