@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -62,6 +62,10 @@ public:
         if (size < m_size || m_size == 0)
             return m_size == 0 ? text : nullptr;
         size_t i = 0;
+#if defined(__x86_64__)
+        if (m_avx2)
+            return findAvx2(text, size);
+#endif
 #if defined(__SSE2__)
         const __m128i byteA = _mm_set1_epi8(m_needle[m_a]);
         const __m128i byteB = _mm_set1_epi8(m_needle[m_b]);
@@ -94,6 +98,67 @@ public:
     }
 
 private:
+#if defined(__x86_64__)
+    // 64 bytes a round: the text is read at the speed of the memory, and a
+    // round without a candidate costs one branch.
+    __attribute__((target("avx2"))) const char* findAvx2(const char* text, size_t size) const
+    {
+        const __m256i byteA = _mm256_set1_epi8(m_needle[m_a]);
+        const __m256i byteB = _mm256_set1_epi8(m_needle[m_b]);
+        const __m256i orA = _mm256_set1_epi8(char(CaseBlind ? m_or[m_a] : 0));
+        const __m256i orB = _mm256_set1_epi8(char(CaseBlind ? m_or[m_b] : 0));
+        size_t i = 0;
+        // Every load, and every candidate's check, stays inside the text.
+        for (; i + m_size - 1 + 64 <= size; i += 64) {
+            __m256i lowA = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + m_a));
+            __m256i lowB = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + m_b));
+            __m256i highA = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 32 + m_a));
+            __m256i highB = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 32 + m_b));
+            if constexpr (CaseBlind) {
+                lowA = _mm256_or_si256(lowA, orA);
+                lowB = _mm256_or_si256(lowB, orB);
+                highA = _mm256_or_si256(highA, orA);
+                highB = _mm256_or_si256(highB, orB);
+            }
+            const __m256i low = _mm256_and_si256(_mm256_cmpeq_epi8(byteA, lowA), _mm256_cmpeq_epi8(byteB, lowB));
+            const __m256i high
+                = _mm256_and_si256(_mm256_cmpeq_epi8(byteA, highA), _mm256_cmpeq_epi8(byteB, highB));
+            if (_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high)))
+                continue;
+            quint64 mask = quint64(unsigned(_mm256_movemask_epi8(low)))
+                | (quint64(unsigned(_mm256_movemask_epi8(high))) << 32);
+            while (mask) {
+                const unsigned bit = unsigned(__builtin_ctzll(mask));
+                if (equalAt(text + i + bit))
+                    return text + i + bit;
+                mask &= mask - 1;
+            }
+        }
+        for (; i + m_size - 1 + 32 <= size; i += 32) {
+            __m256i blockA = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + m_a));
+            __m256i blockB = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + m_b));
+            if constexpr (CaseBlind) {
+                blockA = _mm256_or_si256(blockA, orA);
+                blockB = _mm256_or_si256(blockB, orB);
+            }
+            unsigned mask = unsigned(_mm256_movemask_epi8(
+                _mm256_and_si256(_mm256_cmpeq_epi8(byteA, blockA), _mm256_cmpeq_epi8(byteB, blockB))));
+            while (mask) {
+                const unsigned bit = unsigned(__builtin_ctz(mask));
+                if (equalAt(text + i + bit))
+                    return text + i + bit;
+                mask &= mask - 1;
+            }
+        }
+        for (; i + m_size <= size; ++i) {
+            if (equalAt(text + i))
+                return text + i;
+        }
+        return nullptr;
+    }
+    bool m_avx2 = __builtin_cpu_supports("avx2");
+#endif
+
     bool equalAt(const char* at) const
     {
         if constexpr (!CaseBlind) {
