@@ -44,10 +44,8 @@ void appendRow(const Statement& read, BookTable::Rows& rows)
     rows.pages.push_back(read.columnInt(1));
     rows.bodies.append(read.columnText(2));
     rows.bodyNull.push_back(read.columnIsNull(2));
-    if (read.columnIsNull(3))
-        rows.notes.emplace_back();
-    else
-        rows.notes.push_back(QString::fromUtf8(read.columnText(3)));
+    if (!read.columnIsNull(3))
+        rows.notes.emplace_hint(rows.notes.end(), int(rows.ids.size()) - 1, QString::fromUtf8(read.columnText(3)));
     rows.romanText.append(read.columnText(4));
     rows.romanStart.push_back(rows.romanText.size());
     rows.romanNull.push_back(read.columnIsNull(4));
@@ -166,7 +164,6 @@ void BookTable::startLoad()
     rows.romanText = m_rows.romanText;
     rows.romanStart = m_rows.romanStart;
     rows.romanNull = m_rows.romanNull;
-    rows.notes.resize(m_rows.notes.size());
     // The file's size bounds its text, so the body buffer is never copied
     // as it grows; pages never written to cost no memory.
     rows.bodies.reserve(QFileInfo(m_path).size(), 0);
@@ -295,8 +292,8 @@ void BookTable::takeLoad() const
         return;
     }
     Rows& rows = load->rows;
-    for (size_t row = 0; row < m_rows.notes.size(); ++row)
-        rows.notes[row] = std::move(m_rows.notes[row]);
+    for (auto& [row, text] : m_rows.notes)
+        rows.notes.insert_or_assign(row, std::move(text));
     m_rows = std::move(rows);
 }
 
@@ -353,10 +350,9 @@ const FoldedColumn& BookTable::folded(BookField field) const
     if (field != BookField::Note)
         return m_rows.bodies;
     if (!m_notesFolded) {
-        std::vector<QByteArray> notes;
-        notes.reserve(m_rows.notes.size());
-        for (const QString& note : m_rows.notes)
-            notes.push_back(note.toUtf8());
+        std::vector<QByteArray> notes(m_rows.ids.size());
+        for (const auto& [row, text] : m_rows.notes)
+            notes[size_t(row)] = text.toUtf8();
         m_foldedNotes.build(notes);
         m_notesFolded = true;
     }
@@ -372,6 +368,13 @@ QString BookTable::body(int row) const
     return text.isEmpty() ? QString(QLatin1String("")) : QString::fromUtf8(text);
 }
 
+QString BookTable::note(int row) const
+{
+    const Rows& all = rows(row);
+    const auto at = all.notes.find(row);
+    return at == all.notes.end() ? QString() : at->second;
+}
+
 QString BookTable::roman(int row) const
 {
     const Rows& all = rows(row);
@@ -381,7 +384,10 @@ QString BookTable::roman(int row) const
 void BookTable::setNote(int row, const QString& text)
 {
     rows(row);
-    m_rows.notes[size_t(row)] = text;
+    if (text.isNull())
+        m_rows.notes.erase(row);
+    else
+        m_rows.notes.insert_or_assign(row, text);
     m_pending[row] = text;
     if (m_notesFolded)
         m_foldedNotes.setRow(row, text.toUtf8());

@@ -48,7 +48,7 @@ public:
     int page(int row) const { return rows(row).pages[size_t(row)]; }
     QString body(int row) const;
     QString roman(int row) const;
-    QString note(int row) const { return rows(row).notes[size_t(row)]; }
+    QString note(int row) const;
 
     // Changes the note in memory and holds it for writing.
     void setNote(int row, const QString& text);
@@ -79,7 +79,7 @@ public:
         QByteArray romanText;
         std::vector<qsizetype> romanStart { 0 };
         std::vector<char> romanNull;
-        std::vector<QString> notes; // a null QString for a Null note
+        std::map<int, QString> notes; // row -> note; a Null note is not there
     };
     struct Load;
 
