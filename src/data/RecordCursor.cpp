@@ -5,6 +5,7 @@
 #include "Criteria.h"
 
 #include <QPointer>
+#include <cstring>
 #include <numeric>
 #include <stdexcept>
 
@@ -225,10 +226,18 @@ void RecordCursor::find(const QString& criteriaText, int from, int step)
         std::vector<char> marks;
         criteria.evaluate(*m_table, marks);
         const int size = setSize();
-        for (int position = from; position >= 0 && position < size; position += step) {
-            if (marks[size_t(rowAt(position))]) {
-                found = position;
-                break;
+        // Over the whole table a position is its row: the marks are read as
+        // they stand, a scan the compiler makes wide.
+        const char* marked = marks.data();
+        if (m_wholeTable && step > 0 && from >= 0 && from < size) {
+            const void* hit = std::memchr(marked + from, 1, size_t(size - from));
+            found = hit ? int(static_cast<const char*>(hit) - marked) : -1;
+        } else {
+            for (int position = from; position >= 0 && position < size; position += step) {
+                if (marked[m_wholeTable ? position : m_rows[size_t(position)]]) {
+                    found = position;
+                    break;
+                }
             }
         }
     }
