@@ -2,6 +2,7 @@
 #include "BookLocator.h"
 #include "DataControl.h"
 #include "FillTables.h"
+#include "FirstPaint.h"
 #include "MainHarness.h"
 #include "SettingsStore.h"
 #include "TestMain.h"
@@ -116,6 +117,37 @@ private Q_SLOTS:
             QCOMPARE(box->palette().color(QPalette::Text), QColor(255, 0, 0));
             QCOMPARE(box->palette().color(QPalette::Base), QColor(0, 255, 0));
         }
+    }
+
+    // What start-up waits on to keep the splash up: a paint that has
+    // happened, reported once, after the paint is through.
+    void firstPaintReportedOnceAfterThePaint()
+    {
+        frmSplash splash;
+        int calls = 0;
+        bool paintedBefore = false;
+        struct PaintSpy : QObject {
+            bool* painted = nullptr;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    *painted = true;
+                return false;
+            }
+        } spy;
+        spy.painted = &paintedBefore;
+        splash.picSplash->installEventFilter(&spy);
+        FirstPaint painted(splash.picSplash, [&] {
+            ++calls;
+            QVERIFY(paintedBefore);
+        });
+        QVERIFY(!painted.done());
+        splash.show();
+        QTRY_COMPARE(calls, 1);
+        QVERIFY(painted.done());
+        splash.picSplash->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(calls, 1);
     }
 
     void loadWithoutBook_data()
