@@ -23,7 +23,7 @@ public:
         if (event->type() == QEvent::Paint && !m_done) {
             m_done = true;
             QTimer::singleShot(0, qApp, [] {
-                std::puts("painted");
+                std::printf("painted\ncpu-ms %.1f\n", threadCpuMs());
                 std::printf("peak-kib %ld\n", peakMemoryKib());
                 std::fflush(stdout);
                 std::_Exit(0);

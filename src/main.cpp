@@ -65,17 +65,16 @@ int main(int argc, char** argv)
 
     // The splash is seen before the main window's load begins: wait for its
     // first paint, not for a fixed time (and not for ever where nothing
-    // exposes it).
+    // exposes it). The window's controls are built while the desktop
+    // exposes the splash.
     auto splash = std::make_unique<frmSplash>();
-    {
-        QEventLoop exposed;
-        FirstPaint splashPainted(splash->picSplash, [&exposed] { exposed.quit(); });
-        QTimer::singleShot(1000, &exposed, &QEventLoop::quit);
-        splash->show();
-        exposed.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-
+    QEventLoop exposed;
+    FirstPaint splashPainted(splash->picSplash, [&exposed] { exposed.quit(); });
+    splash->show();
     frmMain window(ctx);
+    QTimer::singleShot(1000, &exposed, &QEventLoop::quit);
+    exposed.exec(QEventLoop::ExcludeUserInputEvents);
+
     if (!window.load(splash.get()))
         return 1;
 
@@ -102,7 +101,7 @@ int main(int argc, char** argv)
     // The splash stays until the first page is on screen.
     FirstPaint firstPage(window.txtMain->viewport(), [&] {
         if (options.isSet(probe)) {
-            std::puts("painted");
+            std::printf("painted\ncpu-ms %.1f\n", threadCpuMs());
             std::fflush(stdout);
         }
         splash.reset();

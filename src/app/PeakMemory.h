@@ -1,6 +1,7 @@
 #pragma once
 // The process's peak resident memory so far, as the kernel counts it
-// (VmHWM), in KiB; -1 where it cannot be read.
+// (VmHWM), in KiB; -1 where it cannot be read. And the CPU time of the
+// calling thread.
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,4 +22,14 @@ inline long peakMemoryKib()
     }
     std::fclose(status);
     return kib;
+}
+
+#include <ctime>
+
+// The CPU time the calling thread has used so far, in ms.
+inline double threadCpuMs()
+{
+    timespec spent {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+    return double(spent.tv_sec) * 1e3 + double(spent.tv_nsec) / 1e6;
 }
