@@ -1,3 +1,6 @@
+// Each program prints "painted" and its main thread's CPU time once its
+// first page is painted, and its peak memory before it ends.
+
 #include "StartupBench.h"
 
 #include "BenchUtil.h"
@@ -11,6 +14,7 @@ namespace {
 struct Run {
     double ms = -1; // start to the "painted" line
     double peakMib = -1;
+    double cpuMs = -1; // the main thread's CPU time to the first page
 };
 
 // Starts a program that prints "painted" once its first page is painted
@@ -33,6 +37,9 @@ Run runOnce(const QString& program, const QStringList& arguments)
     const qsizetype at = out.indexOf("peak-kib ");
     if (at >= 0)
         run.peakMib = out.mid(at + 9).split('\n').first().toDouble() / 1024.0;
+    const qsizetype cpu = out.indexOf("cpu-ms ");
+    if (cpu >= 0)
+        run.cpuMs = out.mid(cpu + 7).split('\n').first().toDouble();
     return run;
 }
 
@@ -65,7 +72,7 @@ void runStartupBench(const QString& book, bool large)
         return;
     }
     const QStringList programArguments { QStringLiteral("--book"), book, QStringLiteral("--quit-after-first-page") };
-    std::vector<double> ours, bare, oursPeak, barePeak;
+    std::vector<double> ours, bare, oursPeak, barePeak, oursCpu, bareCpu;
     constexpr int kRuns = 11;
     for (int i = 0; i < kRuns; ++i) {
         // Alternating which goes first, so both see the same machine.
@@ -85,9 +92,15 @@ void runStartupBench(const QString& book, bool large)
         bare.push_back(b.ms);
         oursPeak.push_back(a.peakMib);
         barePeak.push_back(b.peakMib);
+        oursCpu.push_back(a.cpuMs);
+        bareCpu.push_back(b.cpuMs);
     }
     const Paired start { medianOf(ours), medianOf(bare) };
     reportPair("process start to first page painted", start, "bare Qt window, one page", large ? 1.4 : 1.5);
+    // The same start in CPU time of the main thread: steadier than the clock
+    // on a busy machine.
+    reportPair("  main thread's CPU time to it", Paired { medianOf(oursCpu), medianOf(bareCpu) },
+        "bare Qt window, one page");
     const Paired peak { medianOf(oursPeak), medianOf(barePeak) };
     if (large) {
         reportPair("peak memory, whole book read", peak, "bare Qt window, one page", 1.3, "MiB");
