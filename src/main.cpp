@@ -10,6 +10,7 @@
 #include "QtCommonDialog.h"
 #include "QtPrintSink.h"
 #include "QtPrompter.h"
+#include "SplashAwarePrompter.h"
 #include "SettingsStore.h"
 #include "frmMain.h"
 #include "frmSplash.h"
@@ -53,7 +54,8 @@ int main(int argc, char** argv)
     SettingsStore store;
 
     AppContext ctx;
-    ctx.prompter = &prompter;
+    SplashAwarePrompter startupPrompter(prompter);
+    ctx.prompter = &startupPrompter;
     ctx.cdlPrint = &cdlPrint;
     ctx.printer = &printer;
     ctx.clock = &clock;
@@ -68,12 +70,17 @@ int main(int argc, char** argv)
     // exposes it). The window's controls are built while the desktop
     // exposes the splash.
     auto splash = std::make_unique<frmSplash>();
+    startupPrompter.setSplash(splash.get());
     QEventLoop exposed;
     FirstPaint splashPainted(splash->picSplash, [&exposed] { exposed.quit(); });
     splash->show();
     frmMain window(ctx);
-    QTimer::singleShot(1000, &exposed, &QEventLoop::quit);
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, &exposed, &QEventLoop::quit);
+    giveUp.start(1000);
     exposed.exec(QEventLoop::ExcludeUserInputEvents);
+    giveUp.stop();
 
     if (!window.load(splash.get()))
         return 1;
@@ -92,8 +99,8 @@ int main(int argc, char** argv)
     RecordCursor& cursor = window.datMain->cursor();
     QObject::connect(
         &cursor, &RecordCursor::loadFailed, &app,
-        [&prompter](const QString& message) {
-            prompter.message(message, MsgIcon::Critical);
+        [&startupPrompter](const QString& message) {
+            startupPrompter.message(message, MsgIcon::Critical);
             QCoreApplication::exit(1);
         },
         Qt::QueuedConnection);

@@ -4,7 +4,9 @@
 #include "FillTables.h"
 #include "FirstPaint.h"
 #include "MainHarness.h"
+#include "ScriptedPrompter.h"
 #include "SettingsStore.h"
+#include "SplashAwarePrompter.h"
 #include "TestMain.h"
 #include "frmSplash.h"
 
@@ -148,6 +150,23 @@ private Q_SLOTS:
         splash.picSplash->repaint();
         QCoreApplication::processEvents();
         QCOMPARE(calls, 1);
+    }
+
+    // A book that cannot be read is told with the splash out of the way.
+    void messageDuringStartupClosesTheSplash()
+    {
+        ScriptedPrompter inner;
+        SplashAwarePrompter prompter(inner);
+        frmSplash splash;
+        prompter.setSplash(&splash);
+        splash.show();
+        inner.expect(MsgAnswer::Ok);
+        QCOMPARE(prompter.message(QStringLiteral("Not a book"), MsgIcon::Critical), MsgAnswer::Ok);
+        QVERIFY(!splash.isVisible());
+        QCOMPARE(inner.last().text, QStringLiteral("Not a book"));
+        QCOMPARE(inner.last().icon, MsgIcon::Critical);
+        prompter.beep();
+        QCOMPARE(inner.beeps, 1);
     }
 
     void loadWithoutBook_data()
