@@ -6,7 +6,6 @@
 
 #include <QPointer>
 #include <cstring>
-#include <numeric>
 #include <stdexcept>
 
 RecordCursor::RecordCursor(QObject* parent)
