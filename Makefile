@@ -7,8 +7,9 @@ JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 BOOKS     ?= books
 SAMPLE    := $(BOOKS)/psalms/vorlend.mdb
 LARGE     := $(BOOKS)/kjv/vorlend.mdb
+HUGE      := $(BOOKS)/kjv8/vorlend.mdb
 
-.PHONY: all deps configure build run test sample-book large-book bench clean
+.PHONY: all deps configure build run test sample-book large-book huge-book bench clean
 
 all: build
 
@@ -36,14 +37,24 @@ package: build sample-book
 	cmake -S . -B $(BUILD) -DCORVESSA_INSTALL_BOOK=$(CURDIR)/$(SAMPLE)
 	cmake --build $(BUILD) --target package
 
+# The benchmark's 8x book: the King James text eight times, eight verses to a section.
+huge-book: build
+	@bash bench/make-huge-book.sh $(BUILD)/tools/corvessa-book $(HUGE)
+
 run: build sample-book
 	$(BUILD)/src/corvessa --book $(SAMPLE)
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
 
-bench: build large-book
-	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/corvessa-bench $(LARGE)
+# Start-up is measured on a real X server: the one in DISPLAY, else a
+# private Xvfb.
+bench: build large-book huge-book
+	@if [ -n "$$DISPLAY" ]; then \
+	    QT_QPA_PLATFORM=xcb $(BUILD)/bench/corvessa-bench $(LARGE) $(HUGE); \
+	else \
+	    QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD)/bench/corvessa-bench $(LARGE) $(HUGE); \
+	fi
 
 clean:
 	rm -rf $(BUILD)

@@ -1,105 +1,71 @@
-// Measures what the reader feels on a large book: opening it, a find that
-// scans the whole book, composing a page, and the program's start to its
-// first painted page. Figures only; nothing here passes or fails.
+// Measures what the reader feels, on each book named: the program's start to
+// its first painted page and its memory, opening the book, finds that scan
+// the whole book, composing a page. Each figure stands beside its anchor,
+// measured in the same run, and the ratio between them. Figures only; nothing
+// here passes or fails a build.
+//
+//   corvessa-bench LARGE-BOOK [HUGE-BOOK]
+//
+// The first book gets the large book's budgets, any other the 8x book's.
 
-#include "AppContext.h"
 #include "BenchUtil.h"
-#include "BookTable.h"
+#include "CoreBench.h"
 #include "FeastBench.h"
 #include "NotesBench.h"
-#include "PageView.h"
-#include "Prompter.h"
-#include "RecordCursor.h"
 #include "SearchBench.h"
+#include "StartupBench.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QProcess>
-#include <QWidget>
-#include <algorithm>
+#include <QThread>
 #include <cstdio>
-#include <functional>
-#include <sys/resource.h>
-#include <vector>
+#include <sqlite3.h>
+
+namespace {
+void describe(const QString& book)
+{
+    sqlite3* db = nullptr;
+    long long sections = 0;
+    double bytes = 0;
+    if (sqlite3_open_v2(book.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* read = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*), total(length(CAST(body AS BLOB))) FROM tblMain", -1, &read, nullptr);
+        if (sqlite3_step(read) == SQLITE_ROW) {
+            sections = sqlite3_column_int64(read, 0);
+            bytes = sqlite3_column_double(read, 1);
+        }
+        sqlite3_finalize(read);
+    }
+    sqlite3_close(db);
+    std::printf("\n== %s: %lld sections, %.1f MiB of text ==\n", book.toLocal8Bit().constData(), sections,
+        bytes / (1024.0 * 1024.0));
+    std::printf("%-40s %14s | %-34s %14s | %7s\n", "figure", "ours", "anchor", "anchor", "ratio");
+}
+}
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: corvessa-bench BOOK\n");
+        std::fprintf(stderr, "usage: corvessa-bench LARGE-BOOK [HUGE-BOOK]\n");
         return 2;
     }
-    const QString book = QString::fromLocal8Bit(argv[1]);
-
-    report("open the book and load the record set",
-        median(7,
-            [&] {
-                RecordCursor cursor;
-                cursor.setDatabaseName(book);
-                cursor.refresh();
-            }),
-        30);
-
-    RecordCursor cursor;
-    cursor.setDatabaseName(book);
-    cursor.refresh();
-    std::printf("  (%d sections)\n", cursor.recordCount());
-    const QString nothing = QStringLiteral("body LIKE '*zzqx nowhere*'");
-    report("find next, no match (full scan)", median(21, [&] { cursor.findNext(nothing); }), 2);
-    cursor.moveLast();
-    report("find previous, no match (full scan)", median(21, [&] { cursor.findPrevious(nothing); }), 2);
-    report("find first of a common word",
-        median(21, [&] { cursor.findFirst(QStringLiteral("body LIKE '*lord*'")); }), 2);
-    report("find last of a common word",
-        median(21, [&] { cursor.findLast(QStringLiteral("body LIKE '*lord*'")); }), 2);
-
-    {
-        AppContext ctx;
-        SilentPrompter prompter;
-        ctx.prompter = &prompter;
-        ctx.display().ParagraphsPerPage = 10;
-        QWidget window;
-        auto* txtMain = new QPlainTextEdit(&window);
-        auto* txtNote = new QPlainTextEdit(&window);
-        auto* txtFind = new QLineEdit(&window);
-        RecordCursor pageCursor;
-        pageCursor.setDatabaseName(book);
-        PageView view(ctx, PageWidgets { &window, txtMain, txtNote, txtFind, &pageCursor, {} });
-        view.open();
-        report("compose a page of 10 sections", median(51, [&] { view.WriteTextToScreen(); }), 1);
+    std::printf("Corvessa benchmark: %d cores, platform %s\n", QThread::idealThreadCount(),
+        QGuiApplication::platformName().toLocal8Bit().constData());
+    // Every start-up first: a child started from a parent that has grown by
+    // the other figures counts the parent's pages in its peak memory.
+    for (int i = 1; i < argc; ++i) {
+        const QString book = QString::fromLocal8Bit(argv[i]);
+        describe(book);
+        runStartupBench(book, i == 1);
     }
-
-    benchFeast(book);
-    if (!runNotesBench(book))
-        return 1;
-
-    // The whole program, from process start to its first painted page.
-    std::vector<double> starts;
-    for (int i = 0; i < 5; ++i) {
-        QProcess program;
-        QElapsedTimer timer;
-        timer.start();
-        program.start(QStringLiteral(CORVESSA_BINARY),
-            { QStringLiteral("--book"), book, QStringLiteral("--quit-after-first-page") });
-        // The program prints a line once its first page is painted.
-        if (!program.waitForReadyRead(30000)) {
-            std::fprintf(
-                stderr, "the program did not start: %s\n", program.readAllStandardError().constData());
+    for (int i = 1; i < argc; ++i) {
+        const QString book = QString::fromLocal8Bit(argv[i]);
+        describe(book);
+        runCoreBench(book);
+        benchSearch(book);
+        benchFeast(book);
+        if (!runNotesBench(book))
             return 1;
-        }
-        starts.push_back(double(timer.nsecsElapsed()) / 1e6);
-        program.waitForFinished(30000);
     }
-    std::sort(starts.begin(), starts.end());
-    report("process start to first page painted", starts[starts.size() / 2], 150);
-    rusage usage {};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    std::printf("%-52s %9.1f MB   (goal < 60 MB)\n", "peak memory of the program", usage.ru_maxrss / 1024.0);
-
-    // After the program's own figures: a child forked from a large parent
-    // counts the parent's pages in its peak.
-    benchSearch(book);
     return 0;
 }

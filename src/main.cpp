@@ -2,7 +2,9 @@
 
 #include "AppContext.h"
 #include "BookEmblem.h"
+#include "DeferredPrintSink.h"
 #include "FeastPreparation.h"
+#include "FirstPaint.h"
 #include "FillTables.h"
 #include "Navigation.h"
 #include "Notes.h"
@@ -12,42 +14,22 @@
 #include "QtPrintSink.h"
 #include "QtPrompter.h"
 #include "Search.h"
+#include "SplashAwarePrompter.h"
 #include "SettingsStore.h"
 #include "frmMain.h"
 #include "frmSplash.h"
+#include "PeakMemory.h"
 
 #include "Clock.h"
 #include "DataControl.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
-
-namespace {
-// For the benchmark: says when the first page has been painted, then ends.
-class FirstPaintProbe : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !m_done) {
-            m_done = true;
-            QTimer::singleShot(0, qApp, [] {
-                std::puts("painted");
-                std::fflush(stdout);
-                std::_Exit(0);
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool m_done = false;
-};
-}
 
 int main(int argc, char** argv)
 {
@@ -85,7 +67,8 @@ int main(int argc, char** argv)
     const QCommandLineOption book(
         QStringLiteral("book"), QStringLiteral("Open the book file PATH."), QStringLiteral("PATH"));
     QCommandLineOption probe(QStringLiteral("quit-after-first-page"),
-        QStringLiteral("Print a line once the first page is painted, then end (for benchmarks)."));
+        QStringLiteral("Print a line once the first page is painted and the peak memory once the whole book "
+                       "is read, then end (for benchmarks)."));
     probe.setFlags(QCommandLineOption::HiddenFromHelp);
     options.addOption(book);
     options.addOption(probe);
@@ -93,12 +76,14 @@ int main(int argc, char** argv)
 
     QtPrompter prompter;
     QtCommonDialog cdlPrint;
-    QtPrintSink printer(cdlPrint.printer());
+    // The printer is looked for when the reader first prints.
+    DeferredPrintSink printer([&cdlPrint] { return std::make_unique<QtPrintSink>(cdlPrint.printer()); });
     SystemClock clock;
     SettingsStore store;
 
     AppContext ctx;
-    ctx.prompter = &prompter;
+    SplashAwarePrompter startupPrompter(prompter);
+    ctx.prompter = &startupPrompter;
     ctx.cdlPrint = &cdlPrint;
     ctx.printer = &printer;
     ctx.clock = &clock;
@@ -108,14 +93,25 @@ int main(int argc, char** argv)
     FillTables(ctx);
     store.LoadSettings(ctx.settings);
 
+    // The splash is seen before the main window's load begins: wait for its
+    // first paint, not for a fixed time (and not for ever where nothing
+    // exposes it). The window's controls are built while the desktop
+    // exposes the splash.
     auto splash = std::make_unique<frmSplash>();
+    startupPrompter.setSplash(splash.get());
+    QEventLoop exposed;
+    FirstPaint splashPainted(splash->picSplash, [&exposed] { exposed.quit(); });
     splash->show();
-    QApplication::processEvents();
-
     frmMain window(ctx);
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, &exposed, &QEventLoop::quit);
+    giveUp.start(1000);
+    exposed.exec(QEventLoop::ExcludeUserInputEvents);
+    giveUp.stop();
+
     if (!window.load(splash.get()))
         return 1;
-    splash.reset();
 
     PageView page(ctx,
         PageWidgets { &window, window.txtMain, window.txtNote, window.txtFind, &window.datMain->cursor(),
@@ -127,13 +123,34 @@ int main(int argc, char** argv)
     FeastPreparation feast(ctx, window);
 
     // The first page is composed before the window is seen, so a file that is
-    // not a book ends the program before a window flashes up.
+    // not a book ends the program before a window flashes up. The rest of the
+    // book is read meanwhile; should that fail, the program ends as it would
+    // have on opening.
     if (!page.open())
         return 1;
+    RecordCursor& cursor = window.datMain->cursor();
+    QObject::connect(
+        &cursor, &RecordCursor::loadFailed, &app,
+        [&startupPrompter](const QString& message) {
+            startupPrompter.message(message, MsgIcon::Critical);
+            QCoreApplication::exit(1);
+        },
+        Qt::QueuedConnection);
 
-    FirstPaintProbe firstPaint;
-    if (options.isSet(probe))
-        window.txtMain->viewport()->installEventFilter(&firstPaint);
+    // The splash stays until the first page is on screen.
+    FirstPaint firstPage(window.txtMain->viewport(), [&] {
+        if (options.isSet(probe)) {
+            std::printf("painted\ncpu-ms %.1f\n", threadCpuMs());
+            std::fflush(stdout);
+        }
+        splash.reset();
+        if (options.isSet(probe)) {
+            cursor.recordCount(); // waits for the rest of the book
+            std::printf("peak-kib %ld\n", peakMemoryKib());
+            std::fflush(stdout);
+            std::_Exit(0);
+        }
+    });
     window.show();
     return app.exec();
 }

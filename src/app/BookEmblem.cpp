@@ -54,7 +54,9 @@ void paintBookEmblem(QPainter& painter, const QRectF& box, const QColor& ink)
 QIcon bookEmblemIcon()
 {
     QIcon icon;
-    for (const int size : { 16, 24, 32, 48, 64, 128, 256 }) {
+    // Sizes a desktop shows in title bars, task bars and switchers. Every
+    // window hands all of them to the desktop as it opens, so none larger.
+    for (const int size : { 16, 24, 32, 48, 64 }) {
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);

@@ -1,7 +1,17 @@
 #pragma once
 // Centres a window on the primary screen; the splash and most dialogs call it
-// as they open.
+// as they open. What is centred is the window's outer frame, as the desktop
+// shows it, title bar and borders included.
+
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 
 class QWidget;
 
 void CenterForm(QWidget* window);
+
+// Where a window's frame goes so that the frame is centred on screen: a
+// client area of clientSize inside a frame of the given margins.
+QPoint centredFrameOrigin(const QRect& screen, const QSize& clientSize, const QMargins& frame);

@@ -257,10 +257,9 @@ bool frmMain::load(QWidget* splash)
         resize(qRound(area.width() * 0.98), qRound(area.height() * 0.95));
     }
 
+    // The splash stays up until the first page is on screen; whoever
+    // shows the page closes it.
     applyDisplayToBoxes();
-
-    if (splash)
-        splash->close();
     return true;
 }
 

@@ -28,9 +28,10 @@ public:
     AppContext& context() { return m_ctx; }
 
     // The window's load: tables, the book's path (the cursor is not opened
-    // here), the section list, check marks, size and the display settings;
-    // closes the splash at its end. False when there is no book: the program
-    // ends without saving anything.
+    // here), the section list, check marks, size and the display settings.
+    // The splash stays up, for the first page to close; only a book that is
+    // not found closes it, before saying so. False when there is no book: the
+    // program ends without saving anything.
     bool load(QWidget* splash = nullptr);
 
     // Font and colours of the display settings onto txtMain, then txtNote.

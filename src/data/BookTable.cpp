@@ -4,13 +4,55 @@
 #include "Database.h"
 #include "JetDatabase.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPointer>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <pthread.h>
 #include <sqlite3.h>
+#include <thread>
 
 namespace {
-QString textAt(
-    const QByteArray& text, const std::vector<qsizetype>& start, const std::vector<char>& isNull, int row)
+// Enough for the first pages (at most ten sections and the one after) and a
+// few turns of them; read before the window shows.
+constexpr int kFirstRows = 64;
+
+constexpr const char* kReadAll = "SELECT ID, page, body, note, roman FROM tblMain ORDER BY ID";
+// The rest after the first rows: from the last ID read on, skipping the rows
+// of that ID that were read already (IDs need not be unique in any file).
+constexpr const char* kReadRest
+    = "SELECT ID, page, body, note, roman FROM tblMain WHERE ID >= ?1 ORDER BY ID";
+
+QString notABook(const QString& path, const QString& reason)
+{
+    return QStringLiteral("The file %1 could not be opened as a book:\n%2")
+        .arg(QFileInfo(path).absoluteFilePath(), reason);
+}
+
+void appendRow(const Statement& read, BookTable::Rows& rows)
+{
+    // Notes are written back by ID: one cut down to fit would name another record.
+    const qint64 id = read.columnInt64(0);
+    if (id < std::numeric_limits<int>::min() || id > std::numeric_limits<int>::max())
+        throw BookError(QStringLiteral("The record ID %1 is too large for a section.").arg(id));
+    rows.ids.push_back(int(id));
+    rows.pages.push_back(read.columnInt(1));
+    rows.bodies.append(read.columnText(2));
+    rows.bodyNull.push_back(read.columnIsNull(2));
+    if (!read.columnIsNull(3))
+        rows.notes.emplace_hint(rows.notes.end(), int(rows.ids.size()) - 1, QString::fromUtf8(read.columnText(3)));
+    rows.romanText.append(read.columnText(4));
+    rows.romanStart.push_back(rows.romanText.size());
+    rows.romanNull.push_back(read.columnIsNull(4));
+}
+
+QString textAt(const QByteArray& text, const std::vector<qsizetype>& start, const std::vector<char>& isNull, int row)
 {
     if (isNull[size_t(row)])
         return QString();
@@ -20,6 +62,66 @@ QString textAt(
         return QString(QLatin1String(""));
     return QString::fromUtf8(text.constData() + from, length);
 }
+
+// The tests' hold on loads (BookTable::LoadHold).
+struct HoldState {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int holds = 0;
+    bool released = false;
+    std::function<void()> whenWaiting;
+};
+HoldState& holdState()
+{
+    static HoldState state;
+    return state;
+}
+}
+
+// What the opening thread and the worker share. The worker writes rows and
+// error, then sets done under the mutex; the opening thread reads them only
+// after seeing done.
+struct BookTable::Load {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool held = false; // started under a LoadHold
+    std::atomic<bool> cancel { false };
+    Rows rows;
+    QString error;
+    std::thread worker;
+};
+
+BookTable::LoadHold::LoadHold()
+{
+    HoldState& state = holdState();
+    const std::lock_guard lock(state.mutex);
+    ++state.holds;
+    state.released = false;
+}
+
+BookTable::LoadHold::~LoadHold()
+{
+    release();
+    HoldState& state = holdState();
+    const std::lock_guard lock(state.mutex);
+    if (--state.holds == 0)
+        state.whenWaiting = nullptr;
+}
+
+void BookTable::LoadHold::setWhenWaiting(std::function<void()> callback)
+{
+    HoldState& state = holdState();
+    const std::lock_guard lock(state.mutex);
+    state.whenWaiting = std::move(callback);
+}
+
+void BookTable::LoadHold::release()
+{
+    HoldState& state = holdState();
+    const std::lock_guard lock(state.mutex);
+    state.released = true;
+    state.changed.notify_all();
 }
 
 std::shared_ptr<BookTable> BookTable::open(const QString& path)
@@ -28,56 +130,192 @@ std::shared_ptr<BookTable> BookTable::open(const QString& path)
         throw BookError(jetBookMessage(path));
     std::shared_ptr<BookTable> table(new BookTable);
     table->m_path = path;
+    bool more = false;
     try {
         table->m_db = std::make_unique<Database>(path, Database::Mode::ReadWrite);
         // A note the reader typed must survive a power cut once written.
         table->m_db->exec("PRAGMA synchronous = FULL");
-        table->load();
+        // Names the columns the program relies on, so a file without them is
+        // refused here, before anything is shown or written.
+        Statement read = table->m_db->prepare(kReadAll);
+        Rows& rows = table->m_rows;
+        while (int(rows.ids.size()) < kFirstRows && read.step())
+            appendRow(read, rows);
+        more = int(rows.ids.size()) == kFirstRows && read.step();
     } catch (const BookError& error) {
-        throw BookError(QStringLiteral("The file %1 could not be opened as a book:\n%2")
-                            .arg(QFileInfo(path).absoluteFilePath(), error.message()));
+        throw BookError(notABook(path, error.message()));
     }
+    if (more)
+        table->startLoad();
     return table;
 }
 
-BookTable::~BookTable() = default;
-
-void BookTable::load()
+void BookTable::startLoad()
 {
-    // Names the columns the program relies on, so a file without them is
-    // refused here, before anything is shown or written.
-    Statement read = m_db->prepare("SELECT ID, page, body, note, roman FROM tblMain ORDER BY ID");
-    std::vector<QByteArray> bodies;
-    m_bodyStart.push_back(0);
-    m_romanStart.push_back(0);
-    while (read.step()) {
-        // Notes are written back by ID: one cut down to fit would name another record.
-        const qint64 id = read.columnInt64(0);
-        if (id < std::numeric_limits<int>::min() || id > std::numeric_limits<int>::max())
-            throw BookError(QStringLiteral("The record ID %1 is too large for a section.").arg(id));
-        m_ids.push_back(int(id));
-        m_pages.push_back(read.columnInt(1));
-
-        const QByteArrayView body = read.columnText(2);
-        m_bodyNull.push_back(read.columnIsNull(2));
-        m_bodyText.append(body);
-        m_bodyStart.push_back(m_bodyText.size());
-
-        if (read.columnIsNull(3))
-            m_notes.emplace_back();
-        else
-            m_notes.push_back(QString::fromUtf8(read.columnText(3)));
-
-        const QByteArrayView roman = read.columnText(4);
-        m_romanNull.push_back(read.columnIsNull(4));
-        m_romanText.append(roman);
-        m_romanStart.push_back(m_romanText.size());
+    auto load = std::make_shared<Load>();
+    {
+        const std::lock_guard lock(holdState().mutex);
+        load->held = holdState().holds > 0 && !holdState().released;
     }
-    bodies.reserve(m_ids.size());
-    for (size_t row = 0; row < m_ids.size(); ++row)
-        bodies.push_back(QByteArray::fromRawData(
-            m_bodyText.constData() + m_bodyStart[row], m_bodyStart[row + 1] - m_bodyStart[row]));
-    m_foldedBodies.build(bodies);
+    // The worker starts from a copy of the rows read so far; their notes are
+    // taken over from this table when it hands the rest over, so an edit made
+    // meanwhile is kept.
+    Rows& rows = load->rows;
+    rows.ids = m_rows.ids;
+    rows.pages = m_rows.pages;
+    rows.bodyNull = m_rows.bodyNull;
+    rows.romanText = m_rows.romanText;
+    rows.romanStart = m_rows.romanStart;
+    rows.romanNull = m_rows.romanNull;
+    // The file's size bounds its text, so the body buffer is never copied
+    // as it grows; pages never written to cost no memory.
+    rows.bodies.reserve(QFileInfo(m_path).size(), 0);
+    for (int row = 0; row < m_rows.bodies.rowCount(); ++row)
+        rows.bodies.append(m_rows.bodies.text(row));
+    const int lastId = m_rows.ids.back();
+    const int readAlready = int(std::count(m_rows.ids.begin(), m_rows.ids.end(), lastId));
+
+    const QPointer<QCoreApplication> app = QCoreApplication::instance();
+    const std::weak_ptr<BookTable> self = weak_from_this();
+    const QString path = m_path;
+    load->worker = std::thread([load, app, self, path, lastId, readAlready] {
+        pthread_setname_np(pthread_self(), "corvessa-book");
+        QString error;
+        try {
+            Database db(path, Database::Mode::ReadOnly);
+            // One pass over the file: a large page cache would only hold memory.
+            db.exec("PRAGMA cache_size = -256");
+            Statement read = db.prepare(kReadRest);
+            read.bind(1, qint64(lastId));
+            int skip = readAlready;
+            while (!load->cancel.load(std::memory_order_relaxed) && read.step()) {
+                if (skip > 0 && read.columnInt64(0) == lastId) {
+                    --skip;
+                    continue;
+                }
+                appendRow(read, load->rows);
+            }
+        } catch (const BookError& failure) {
+            error = notABook(path, failure.message());
+        } catch (const std::bad_alloc&) {
+            error = notABook(path, QStringLiteral("There is not enough memory to hold the book."));
+        }
+        if (load->held) {
+            HoldState& state = holdState();
+            std::unique_lock lock(state.mutex);
+            state.changed.wait(lock, [&] { return state.released || load->cancel.load(); });
+        }
+        {
+            const std::lock_guard lock(load->mutex);
+            load->error = error;
+            load->done = true;
+        }
+        load->finished.notify_all();
+        // Hands the rows over as soon as the opening thread is free, so that
+        // a later wait finds them in place.
+        if (app) {
+            QMetaObject::invokeMethod(
+                app, [self] {
+                    if (const std::shared_ptr<BookTable> table = self.lock())
+                        table->takeLoad();
+                },
+                Qt::QueuedConnection);
+        }
+    });
+    m_load = std::move(load);
+}
+
+BookTable::~BookTable()
+{
+    if (m_load) {
+        m_load->cancel = true;
+        holdState().changed.notify_all();
+        if (m_load->worker.joinable())
+            m_load->worker.join();
+    }
+}
+
+bool BookTable::isComplete() const
+{
+    if (!m_load)
+        return true;
+    const std::lock_guard lock(m_load->mutex);
+    return m_load->done;
+}
+
+void BookTable::waitComplete() const
+{
+    if (!m_load)
+        return;
+    bool done;
+    {
+        const std::lock_guard lock(m_load->mutex);
+        done = m_load->done;
+    }
+    if (!done) {
+        const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+        if (gui)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        if (m_load->held) {
+            HoldState& state = holdState();
+            std::function<void()> whenWaiting;
+            {
+                const std::lock_guard lock(state.mutex);
+                whenWaiting = state.whenWaiting;
+            }
+            if (whenWaiting)
+                whenWaiting();
+            const std::lock_guard lock(state.mutex);
+            state.released = true;
+            state.changed.notify_all();
+        }
+        std::unique_lock lock(m_load->mutex);
+        m_load->finished.wait(lock, [&] { return m_load->done; });
+        lock.unlock();
+        if (gui)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    takeLoad();
+}
+
+void BookTable::takeLoad() const
+{
+    if (!m_load)
+        return;
+    {
+        const std::lock_guard lock(m_load->mutex);
+        if (!m_load->done)
+            return;
+    }
+    const std::shared_ptr<Load> load = std::move(m_load);
+    load->worker.join();
+    if (!load->error.isEmpty()) {
+        if (m_loadFailed)
+            m_loadFailed(load->error);
+        return;
+    }
+    Rows& rows = load->rows;
+    for (auto& [row, text] : m_rows.notes)
+        rows.notes.insert_or_assign(row, std::move(text));
+    m_rows = std::move(rows);
+}
+
+void BookTable::setLoadFailedHandler(std::function<void(const QString&)> handler)
+{
+    m_loadFailed = std::move(handler);
+}
+
+bool BookTable::hasRow(int row) const
+{
+    if (row < 0)
+        return false;
+    return row < int(rows(row).ids.size());
+}
+
+int BookTable::rowCount() const
+{
+    waitComplete();
+    return int(m_rows.ids.size());
 }
 
 int BookTable::intValue(BookField field, int row) const
@@ -111,13 +349,13 @@ QString BookTable::textValue(BookField field, int row) const
 
 const FoldedColumn& BookTable::folded(BookField field) const
 {
+    waitComplete();
     if (field != BookField::Note)
-        return m_foldedBodies;
+        return m_rows.bodies;
     if (!m_notesFolded) {
-        std::vector<QByteArray> notes;
-        notes.reserve(m_notes.size());
-        for (const QString& note : m_notes)
-            notes.push_back(note.toUtf8());
+        std::vector<QByteArray> notes(m_rows.ids.size());
+        for (const auto& [row, text] : m_rows.notes)
+            notes[size_t(row)] = text.toUtf8();
         m_foldedNotes.build(notes);
         m_notesFolded = true;
     }
@@ -126,17 +364,33 @@ const FoldedColumn& BookTable::folded(BookField field) const
 
 QString BookTable::body(int row) const
 {
-    return textAt(m_bodyText, m_bodyStart, m_bodyNull, row);
+    const Rows& all = rows(row);
+    if (all.bodyNull[size_t(row)])
+        return QString();
+    const QByteArrayView text = all.bodies.text(row);
+    return text.isEmpty() ? QString(QLatin1String("")) : QString::fromUtf8(text);
+}
+
+QString BookTable::note(int row) const
+{
+    const Rows& all = rows(row);
+    const auto at = all.notes.find(row);
+    return at == all.notes.end() ? QString() : at->second;
 }
 
 QString BookTable::roman(int row) const
 {
-    return textAt(m_romanText, m_romanStart, m_romanNull, row);
+    const Rows& all = rows(row);
+    return textAt(all.romanText, all.romanStart, all.romanNull, row);
 }
 
 void BookTable::setNote(int row, const QString& text)
 {
-    m_notes[size_t(row)] = text;
+    rows(row);
+    if (text.isNull())
+        m_rows.notes.erase(row);
+    else
+        m_rows.notes.insert_or_assign(row, text);
     m_pending[row] = text;
     if (m_notesFolded)
         m_foldedNotes.setRow(row, text.toUtf8());
@@ -151,7 +405,7 @@ bool BookTable::flushPending(QString* error)
             try {
                 Statement write = m_db->prepare("UPDATE tblMain SET note = ?1 WHERE ID = ?2");
                 write.bind(1, it->second);
-                write.bind(2, qint64(m_ids[size_t(it->first)]));
+                write.bind(2, qint64(m_rows.ids[size_t(it->first)]));
                 write.step();
                 // A record deleted by another program, or an ID that several
                 // records share, would lose the note or overwrite others.
@@ -159,9 +413,9 @@ bool BookTable::flushPending(QString* error)
                 if (changed != 1)
                     throw BookError(changed == 0
                             ? QStringLiteral("The section with the record ID %1 is no longer in the book.")
-                                  .arg(m_ids[size_t(it->first)])
+                                  .arg(m_rows.ids[size_t(it->first)])
                             : QStringLiteral("Several sections of the book share the record ID %1.")
-                                  .arg(m_ids[size_t(it->first)]));
+                                  .arg(m_rows.ids[size_t(it->first)]));
                 m_db->exec("COMMIT");
             } catch (const BookError&) {
                 try {

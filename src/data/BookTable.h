@@ -1,37 +1,54 @@
 #pragma once
 // The book's one table, held in memory: the whole book is a few megabytes, so
-// it is read once in one pass and every find scans memory. The note column is
-// the only one written; an edited note stays pending until its write succeeds.
+// it is read once and every find scans memory. Opening reads the first rows
+// at once, enough for the first pages, and the rest on a worker thread of its
+// own; whatever needs a row beyond those, or the whole table, waits for the
+// worker (under the hourglass) and then sees the whole book, so no caller can
+// tell the difference but by the speed. The note column is the only one
+// written; an edited note stays pending until its write succeeds.
 
 #include "CriteriaTable.h"
 #include "FoldedColumn.h"
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
 class Database;
 
-class BookTable final : public CriteriaTable {
+class BookTable final : public CriteriaTable, public std::enable_shared_from_this<BookTable> {
 public:
-    // Throws BookError naming the file when it cannot be opened or is not a book.
+    // Throws BookError naming the file when it cannot be opened or is not a
+    // book, or when its first rows cannot be read.
     static std::shared_ptr<BookTable> open(const QString& path);
-    ~BookTable() override;
+    ~BookTable() override; // stops a load that still runs
 
     QString path() const { return m_path; }
 
-    int rowCount() const override { return int(m_ids.size()); }
+    int rowCount() const override; // the whole book: waits for it
     int intValue(BookField field, int row) const override;
     QString textValue(BookField field, int row) const override;
-    const FoldedColumn& folded(BookField field) const override;
+    const FoldedColumn& folded(BookField field) const override; // waits for the whole book
 
-    int id(int row) const { return m_ids[size_t(row)]; }
-    int page(int row) const { return m_pages[size_t(row)]; }
+    // True when the row exists; waits for the whole book only for a row
+    // beyond those read so far.
+    bool hasRow(int row) const;
+    // The rows in memory so far, and whether the whole book is.
+    int loadedRows() const { return int(m_rows.ids.size()); }
+    bool isComplete() const;
+    // A load that fails after opening (the rest of the file is unreadable)
+    // leaves the table with the rows read so far and calls this once, on the
+    // thread that opened the table, with a message naming the file.
+    void setLoadFailedHandler(std::function<void(const QString&)> handler);
+
+    int id(int row) const { return rows(row).ids[size_t(row)]; }
+    int page(int row) const { return rows(row).pages[size_t(row)]; }
     QString body(int row) const;
     QString roman(int row) const;
-    QString note(int row) const { return m_notes[size_t(row)]; }
+    QString note(int row) const;
 
     // Changes the note in memory and holds it for writing.
     void setNote(int row, const QString& text);
@@ -41,23 +58,50 @@ public:
     // fails stays pending. Returns false with the first error in *error.
     bool flushPending(QString* error);
 
+    // For tests: while one lives, every load started holds back before it
+    // hands the rest of the book over, until release() or until a caller
+    // begins to wait for it (after whenWaiting has run, on the caller's
+    // thread). So a test can make an operation arrive while the load runs.
+    class LoadHold {
+    public:
+        LoadHold();
+        ~LoadHold();
+        void release();
+        void setWhenWaiting(std::function<void()> callback);
+    };
+
+    // One part of the book as read.
+    struct Rows {
+        std::vector<int> ids;
+        std::vector<int> pages;
+        FoldedColumn bodies; // bodies are read-only: held once, as UTF-8
+        std::vector<char> bodyNull;
+        QByteArray romanText;
+        std::vector<qsizetype> romanStart { 0 };
+        std::vector<char> romanNull;
+        std::map<int, QString> notes; // row -> note; a Null note is not there
+    };
+    struct Load;
+
 private:
     BookTable() = default;
-    void load();
+    // The rows as they stand, waiting for the whole book first when row is
+    // beyond them.
+    const Rows& rows(int row) const
+    {
+        if (row >= int(m_rows.ids.size()))
+            waitComplete();
+        return m_rows;
+    }
+    void startLoad();
+    void waitComplete() const;
+    void takeLoad() const; // on the opening thread, once the worker is done
 
     QString m_path;
     std::unique_ptr<Database> m_db;
-    std::vector<int> m_ids;
-    std::vector<int> m_pages;
-    // Bodies and labels are read-only: kept as UTF-8 in one buffer each.
-    QByteArray m_bodyText;
-    std::vector<qsizetype> m_bodyStart; // rowCount() + 1 offsets
-    std::vector<char> m_bodyNull;
-    QByteArray m_romanText;
-    std::vector<qsizetype> m_romanStart;
-    std::vector<char> m_romanNull;
-    std::vector<QString> m_notes; // a null QString for a Null note
-    FoldedColumn m_foldedBodies;
+    mutable Rows m_rows;
+    mutable std::shared_ptr<Load> m_load; // while the rest of the book is read
+    std::function<void(const QString&)> m_loadFailed;
     mutable FoldedColumn m_foldedNotes;
     mutable bool m_notesFolded = false;
     std::map<int, QString> m_pending; // row -> text

@@ -329,18 +329,18 @@ private:
                 column.markRowsContaining(plain, out);
                 for (int r = 0; r < m_rows; ++r) {
                     if (out[size_t(r)])
-                        out[size_t(r)] = truth(pattern.matchesFolded(column.row(r)));
+                        out[size_t(r)] = truth(column.rowMatches(r, pattern));
                 }
             } else {
                 for (int r = 0; r < m_rows; ++r)
-                    out[size_t(r)] = truth(pattern.matchesFolded(column.row(r)));
+                    out[size_t(r)] = truth(column.rowMatches(r, pattern));
             }
         }
         // The folded column cannot tell Null from an empty text; only empty
         // rows need asking.
         if (pattern.matchesEmpty() || exact) {
             for (int r = 0; r < m_rows; ++r) {
-                if (column.row(r).isEmpty() && m_table.textValue(field, r).isNull())
+                if (column.rowIsEmpty(r) && m_table.textValue(field, r).isNull())
                     out[size_t(r)] = Unknown;
             }
         }

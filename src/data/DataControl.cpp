@@ -3,8 +3,50 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPolygonF>
 #include <QStyle>
 #include <QToolButton>
+
+namespace {
+enum class Arrow { First, Previous, Next, Last };
+
+// The arrows drawn, not looked up in the desktop's icon theme: a theme
+// lookup reads icon folders from disk and costs the start-up several ms, and
+// the look stays the same on every desktop.
+QIcon arrowIcon(Arrow arrow, const QColor& colour)
+{
+    QIcon icon;
+    for (const int scale : { 1, 2 }) {
+        QPixmap pixmap(10 * scale, 10 * scale);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        const bool back = arrow == Arrow::First || arrow == Arrow::Previous;
+        // Two triangles pointing the way, and a bar at the end for First and Last.
+        auto triangle = [&](qreal tip, qreal base) {
+            painter.drawPolygon(QPolygonF({ QPointF(tip, 5), QPointF(base, 1.5), QPointF(base, 8.5) }));
+        };
+        if (back) {
+            triangle(1.5, 5.5);
+            triangle(5, 9);
+        } else {
+            triangle(8.5, 4.5);
+            triangle(5, 1);
+        }
+        if (arrow == Arrow::First)
+            painter.drawRect(QRectF(0, 1.5, 1.2, 7));
+        else if (arrow == Arrow::Last)
+            painter.drawRect(QRectF(8.8, 1.5, 1.2, 7));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+}
 
 DataControl::DataControl(QWidget* parent)
     : QWidget(parent)
@@ -16,19 +58,19 @@ DataControl::DataControl(QWidget* parent)
 
     struct Button {
         const char* name;
-        QStyle::StandardPixmap icon;
+        Arrow icon;
         const char* accessible;
     };
     static const Button buttons[4] = {
-        { "cmdFirst", QStyle::SP_MediaSkipBackward, "First section" },
-        { "cmdPrevious", QStyle::SP_MediaSeekBackward, "Previous section" },
-        { "cmdNext", QStyle::SP_MediaSeekForward, "Next section" },
-        { "cmdLast", QStyle::SP_MediaSkipForward, "Last section" },
+        { "cmdFirst", Arrow::First, "First section" },
+        { "cmdPrevious", Arrow::Previous, "Previous section" },
+        { "cmdNext", Arrow::Next, "Next section" },
+        { "cmdLast", Arrow::Last, "Last section" },
     };
     for (int i = 0; i < 4; ++i) {
         auto* button = new QToolButton(this);
         button->setObjectName(QLatin1String(buttons[i].name));
-        button->setIcon(style()->standardIcon(buttons[i].icon));
+        button->setIcon(arrowIcon(buttons[i].icon, palette().color(QPalette::ButtonText)));
         button->setAccessibleName(QLatin1String(buttons[i].accessible));
         button->setToolTip(QLatin1String(buttons[i].accessible));
         button->setAutoRaise(false);

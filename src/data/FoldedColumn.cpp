@@ -1,13 +1,14 @@
 #include "FoldedColumn.h"
 
 #include "CaseFold.h"
+#include "LikePattern.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -23,15 +24,22 @@ int commonness(char c)
 }
 
 // Finds a needle in text: on x86 a 16-byte scan for two of the needle's
-// bytes at once, each candidate verified with memcmp. Over the whole book it
-// is several times faster than glibc's memmem, which also pays a set-up on
-// every call (and the search starts again after each hit, at the next row).
-class NeedleFinder {
+// bytes at once, each candidate verified in full. Over the whole book it is
+// several times faster than glibc's memmem, which also pays a set-up on every
+// call (and the search starts again after each hit, at the next row).
+// CaseBlind: the text is ASCII as written and the needle folded, so a byte of
+// the text matches a needle letter in either case; setting bit 0x20 of the
+// text's byte makes the upper-case letter the lower-case one and moves no
+// other byte onto a lower-case letter.
+template <bool CaseBlind> class NeedleFinder {
 public:
     NeedleFinder(const char* needle, size_t size)
         : m_needle(needle)
         , m_size(size)
+        , m_or(CaseBlind ? size : 0)
     {
+        for (size_t k = 0; k < m_or.size(); ++k)
+            m_or[k] = static_cast<unsigned char>(needle[k] - 'a') < 26u ? 0x20 : 0;
         for (size_t k = 1; k < size; ++k) {
             if (commonness(needle[k]) < commonness(needle[m_a]))
                 m_a = k;
@@ -53,52 +61,154 @@ public:
     {
         if (size < m_size || m_size == 0)
             return m_size == 0 ? text : nullptr;
-        if (m_size == 1)
-            return static_cast<const char*>(std::memchr(text, m_needle[0], size));
+        size_t i = 0;
+#if defined(__x86_64__)
+        if (m_avx2)
+            return findAvx2(text, size);
+#endif
 #if defined(__SSE2__)
         const __m128i byteA = _mm_set1_epi8(m_needle[m_a]);
         const __m128i byteB = _mm_set1_epi8(m_needle[m_b]);
-        size_t i = 0;
-        // Every load, and every candidate's memcmp, stays inside the text:
+        const __m128i orA = _mm_set1_epi8(char(CaseBlind ? m_or[m_a] : 0));
+        const __m128i orB = _mm_set1_epi8(char(CaseBlind ? m_or[m_b] : 0));
+        // Every load, and every candidate's check, stays inside the text:
         // i + 15 + m_size <= size.
         for (; i + m_size - 1 + 16 <= size; i += 16) {
-            const __m128i blockA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + m_a));
-            const __m128i blockB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + m_b));
+            __m128i blockA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + m_a));
+            __m128i blockB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + m_b));
+            if constexpr (CaseBlind) {
+                blockA = _mm_or_si128(blockA, orA);
+                blockB = _mm_or_si128(blockB, orB);
+            }
             unsigned mask = unsigned(_mm_movemask_epi8(
                 _mm_and_si128(_mm_cmpeq_epi8(byteA, blockA), _mm_cmpeq_epi8(byteB, blockB))));
             while (mask) {
                 const unsigned bit = unsigned(__builtin_ctz(mask));
-                if (std::memcmp(text + i + bit, m_needle, m_size) == 0)
+                if (equalAt(text + i + bit))
                     return text + i + bit;
                 mask &= mask - 1;
             }
         }
-        if (i >= size)
-            return nullptr;
-        return static_cast<const char*>(memmem(text + i, size - i, m_needle, m_size));
-#else
-        return static_cast<const char*>(memmem(text, size, m_needle, m_size));
 #endif
+        for (; i + m_size <= size; ++i) {
+            if (equalAt(text + i))
+                return text + i;
+        }
+        return nullptr;
     }
 
 private:
+#if defined(__x86_64__)
+    // 64 bytes a round: the text is read at the speed of the memory, and a
+    // round without a candidate costs one branch.
+    __attribute__((target("avx2"))) const char* findAvx2(const char* text, size_t size) const
+    {
+        const __m256i byteA = _mm256_set1_epi8(m_needle[m_a]);
+        const __m256i byteB = _mm256_set1_epi8(m_needle[m_b]);
+        const __m256i orA = _mm256_set1_epi8(char(CaseBlind ? m_or[m_a] : 0));
+        const __m256i orB = _mm256_set1_epi8(char(CaseBlind ? m_or[m_b] : 0));
+        size_t i = 0;
+        // Every load, and every candidate's check, stays inside the text.
+        for (; i + m_size - 1 + 64 <= size; i += 64) {
+            __m256i lowA = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + m_a));
+            __m256i lowB = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + m_b));
+            __m256i highA = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 32 + m_a));
+            __m256i highB = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 32 + m_b));
+            if constexpr (CaseBlind) {
+                lowA = _mm256_or_si256(lowA, orA);
+                lowB = _mm256_or_si256(lowB, orB);
+                highA = _mm256_or_si256(highA, orA);
+                highB = _mm256_or_si256(highB, orB);
+            }
+            const __m256i low = _mm256_and_si256(_mm256_cmpeq_epi8(byteA, lowA), _mm256_cmpeq_epi8(byteB, lowB));
+            const __m256i high
+                = _mm256_and_si256(_mm256_cmpeq_epi8(byteA, highA), _mm256_cmpeq_epi8(byteB, highB));
+            if (_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high)))
+                continue;
+            quint64 mask = quint64(unsigned(_mm256_movemask_epi8(low)))
+                | (quint64(unsigned(_mm256_movemask_epi8(high))) << 32);
+            while (mask) {
+                const unsigned bit = unsigned(__builtin_ctzll(mask));
+                if (equalAt(text + i + bit))
+                    return text + i + bit;
+                mask &= mask - 1;
+            }
+        }
+        for (; i + m_size - 1 + 32 <= size; i += 32) {
+            __m256i blockA = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + m_a));
+            __m256i blockB = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + m_b));
+            if constexpr (CaseBlind) {
+                blockA = _mm256_or_si256(blockA, orA);
+                blockB = _mm256_or_si256(blockB, orB);
+            }
+            unsigned mask = unsigned(_mm256_movemask_epi8(
+                _mm256_and_si256(_mm256_cmpeq_epi8(byteA, blockA), _mm256_cmpeq_epi8(byteB, blockB))));
+            while (mask) {
+                const unsigned bit = unsigned(__builtin_ctz(mask));
+                if (equalAt(text + i + bit))
+                    return text + i + bit;
+                mask &= mask - 1;
+            }
+        }
+        for (; i + m_size <= size; ++i) {
+            if (equalAt(text + i))
+                return text + i;
+        }
+        return nullptr;
+    }
+    bool m_avx2 = __builtin_cpu_supports("avx2");
+#endif
+
+    bool equalAt(const char* at) const
+    {
+        if constexpr (!CaseBlind) {
+            return std::memcmp(at, m_needle, m_size) == 0;
+        } else {
+            for (size_t k = 0; k < m_size; ++k) {
+                if (char(at[k] | char(m_or[k])) != m_needle[k])
+                    return false;
+            }
+            return true;
+        }
+    }
+
     const char* m_needle;
     size_t m_size;
+    std::vector<unsigned char> m_or; // CaseBlind: 0x20 where the needle has a letter
     size_t m_a = 0; // the rarest byte's place in the needle
     size_t m_b = 0; // the next rarest, another byte where there is one
 };
 
-// Lower-cases an ASCII row while copying it; the result is good only when the
-// row proves to be ASCII (the return value). One pass that vectorizes.
-bool copyLoweredIfAscii(const char* in, qsizetype size, char* out)
+// Marks the row of every hit in one buffer of NUL-separated rows. rowOf maps
+// an entry of starts to the row it stands for; skip says an entry's hits do
+// not count (a row searched in its folded copy instead).
+template <class Finder, class RowOf, class Skip>
+void markHits(const Finder& finder, size_t needleSize, const char* base, qsizetype size,
+    const std::vector<qsizetype>& starts, RowOf rowOf, Skip skip, std::vector<char>& marks)
+{
+    const char* end = base + size;
+    const char* from = base;
+    auto entry = starts.begin();
+    while (end - from >= qsizetype(needleSize)) {
+        const char* hit = finder.find(from, size_t(end - from));
+        if (!hit)
+            break;
+        const qsizetype offset = hit - base;
+        // Hits come in order: look for the entry only from the last one on.
+        entry = std::upper_bound(entry, starts.end(), offset) - 1;
+        const int index = int(entry - starts.begin());
+        if (!skip(index))
+            marks[size_t(rowOf(index))] = 1;
+        ++entry;
+        from = base + *entry;
+    }
+}
+
+bool asciiOnly(QByteArrayView bytes)
 {
     unsigned char bits = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const unsigned char u = static_cast<unsigned char>(in[i]);
-        bits |= u;
-        const unsigned char d = static_cast<unsigned char>(u - 'A'); // bytes, not ints, when vectorized
-        out[i] = static_cast<char>(u + (d < 26 ? 32 : 0));
-    }
+    for (const char c : bytes)
+        bits |= static_cast<unsigned char>(c);
     return bits < 0x80;
 }
 
@@ -109,64 +219,116 @@ void FoldedColumn::build(const std::vector<QByteArray>& rows)
     qsizetype total = 0;
     for (const QByteArray& row : rows)
         total += row.size() + 1;
+    *this = FoldedColumn();
+    reserve(total, int(rows.size()));
+    for (const QByteArray& row : rows)
+        append(row);
+}
 
-    std::vector<char> text(size_t(total), '\0');
-    std::vector<qsizetype> starts(rows.size() + 1);
-    qsizetype at = 0;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const QByteArray& row = rows[i];
-        starts[i] = at;
-        // Folding can change a row's byte length (U+1E9E is 3 bytes, its
-        // folding 2), so earlier rows may have pushed the end out.
-        if (at + row.size() + 1 > qsizetype(text.size()))
-            text.resize(size_t(std::max(at + row.size() + 1, qsizetype(text.size()) * 5 / 4)));
-        if (!copyLoweredIfAscii(row.constData(), row.size(), text.data() + at)) {
-            const QByteArray folded = CaseFold::foldUtf8(row);
-            if (at + folded.size() + 1 > qsizetype(text.size()))
-                text.resize(size_t(std::max(at + folded.size() + 1, qsizetype(text.size()) * 5 / 4)));
-            std::memcpy(text.data() + at, folded.constData(), size_t(folded.size()));
-            at += folded.size();
-        } else {
-            at += row.size();
-        }
-        text[size_t(at++)] = '\0';
+void FoldedColumn::reserve(qsizetype bytes, int rows)
+{
+    m_text.reserve(bytes);
+    m_starts.reserve(size_t(rows) + 1);
+}
+
+void FoldedColumn::append(QByteArrayView utf8)
+{
+    const int row = rowCount();
+    m_text.append(utf8);
+    m_text.append('\0');
+    m_starts.push_back(m_text.size());
+    if (!asciiOnly(utf8)) {
+        const QByteArray folded = CaseFold::foldUtf8(utf8);
+        m_foldedRows.push_back(row);
+        m_folded.append(folded);
+        m_folded.append('\0');
+        m_foldedStarts.push_back(m_folded.size());
     }
-    starts[rows.size()] = at;
-    text.resize(size_t(at));
-    m_text = std::move(text);
-    m_starts = std::move(starts);
 }
 
 void FoldedColumn::setRow(int row, QByteArrayView utf8)
 {
     if (row < 0 || row >= rowCount())
         return;
-    const QByteArray folded = CaseFold::foldUtf8(utf8);
     const qsizetype start = m_starts[size_t(row)];
     const qsizetype oldSize = m_starts[size_t(row) + 1] - 1 - start;
-    const qsizetype delta = folded.size() - oldSize;
-    if (delta > 0)
-        m_text.insert(m_text.begin() + start + oldSize, size_t(delta), '\0');
-    else if (delta < 0)
-        m_text.erase(m_text.begin() + start + folded.size(), m_text.begin() + start + oldSize);
-    std::memcpy(m_text.data() + start, folded.constData(), size_t(folded.size()));
+    m_text.replace(start, oldSize, utf8);
+    const qsizetype delta = utf8.size() - oldSize;
     if (delta != 0) {
         for (size_t i = size_t(row) + 1; i < m_starts.size(); ++i)
             m_starts[i] += delta;
     }
+    setFolded(row, asciiOnly(utf8) ? QByteArrayView() : utf8);
+}
+
+// Gives a row its folded copy (utf8 null: none), keeping the copies in row order.
+void FoldedColumn::setFolded(int row, QByteArrayView utf8)
+{
+    const auto at = std::lower_bound(m_foldedRows.begin(), m_foldedRows.end(), row);
+    const size_t entry = size_t(at - m_foldedRows.begin());
+    const bool had = at != m_foldedRows.end() && *at == row;
+    const QByteArray folded = utf8.isNull() ? QByteArray() : CaseFold::foldUtf8(utf8) + '\0';
+    const qsizetype start = m_foldedStarts[entry];
+    const qsizetype oldSize = had ? m_foldedStarts[entry + 1] - start : 0;
+    if (!had && utf8.isNull())
+        return;
+    m_folded.replace(start, oldSize, folded);
+    const qsizetype delta = folded.size() - oldSize;
+    if (had && utf8.isNull()) {
+        m_foldedRows.erase(at);
+        m_foldedStarts.erase(m_foldedStarts.begin() + qsizetype(entry) + 1);
+    } else if (!had) {
+        m_foldedRows.insert(at, row);
+        m_foldedStarts.insert(m_foldedStarts.begin() + qsizetype(entry) + 1, start + folded.size());
+        for (size_t i = entry + 2; i < m_foldedStarts.size(); ++i)
+            m_foldedStarts[i] += delta;
+        return;
+    }
+    for (size_t i = entry + 1; i < m_foldedStarts.size(); ++i)
+        m_foldedStarts[i] += delta;
 }
 
 int FoldedColumn::rowCount() const
 {
-    return m_starts.empty() ? 0 : int(m_starts.size() - 1);
+    return int(m_starts.size() - 1);
 }
 
-QByteArrayView FoldedColumn::row(int row) const
+int FoldedColumn::foldedEntry(int row) const
+{
+    const auto at = std::lower_bound(m_foldedRows.begin(), m_foldedRows.end(), row);
+    return at != m_foldedRows.end() && *at == row ? int(at - m_foldedRows.begin()) : -1;
+}
+
+QByteArrayView FoldedColumn::foldedText(int entry) const
+{
+    const qsizetype start = m_foldedStarts[size_t(entry)];
+    return QByteArrayView(m_folded.constData() + start, m_foldedStarts[size_t(entry) + 1] - 1 - start);
+}
+
+QByteArrayView FoldedColumn::text(int row) const
 {
     if (row < 0 || row >= rowCount())
         return {};
     const qsizetype start = m_starts[size_t(row)];
-    return QByteArrayView(m_text.data() + start, m_starts[size_t(row) + 1] - 1 - start);
+    return QByteArrayView(m_text.constData() + start, m_starts[size_t(row) + 1] - 1 - start);
+}
+
+QByteArray FoldedColumn::row(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return {};
+    const int entry = foldedEntry(row);
+    if (entry >= 0)
+        return foldedText(entry).toByteArray();
+    return CaseFold::foldUtf8(text(row));
+}
+
+bool FoldedColumn::rowMatches(int row, const LikePattern& pattern) const
+{
+    if (row < 0 || row >= rowCount())
+        return false;
+    const int entry = foldedEntry(row);
+    return entry >= 0 ? pattern.matchesFolded(foldedText(entry)) : pattern.matchesAscii(text(row));
 }
 
 void FoldedColumn::markRowsContaining(QByteArrayView foldedNeedle, std::vector<char>& marks) const
@@ -180,32 +342,36 @@ void FoldedColumn::markRowsContaining(QByteArrayView foldedNeedle, std::vector<c
     }
     const char* needle = foldedNeedle.data();
     const size_t needleSize = size_t(foldedNeedle.size());
-    const NeedleFinder finder(needle, needleSize);
+    const NeedleFinder<false> exact(needle, needleSize);
+    const NeedleFinder<true> caseBlind(needle, needleSize);
+    // A needle beyond ASCII can only be in a row beyond ASCII.
+    const bool asciiNeedle = asciiOnly(foldedNeedle);
     if (std::memchr(needle, '\0', needleSize)) {
         // Only here could a hit run across the NUL between two rows: search
         // each row on its own.
         for (int r = 0; r < rows; ++r) {
-            const QByteArrayView text = row(r);
-            if (finder.find(text.data(), size_t(text.size())))
+            const int entry = foldedEntry(r);
+            const QByteArrayView text = entry >= 0 ? foldedText(entry) : this->text(r);
+            const bool hit = entry >= 0 ? exact.find(text.data(), size_t(text.size())) != nullptr
+                                        : asciiNeedle && caseBlind.find(text.data(), size_t(text.size()));
+            if (hit)
                 marks[size_t(r)] = 1;
         }
         return;
     }
-
-    const char* base = m_text.data();
-    const char* end = base + m_text.size();
-    const char* from = base;
-    auto rowStart = m_starts.begin();
-    while (end - from >= qsizetype(needleSize)) {
-        const char* hit = finder.find(from, size_t(end - from));
-        if (!hit)
-            break;
-        const qsizetype offset = hit - base;
-        // Hits come in order: look for the row only from the last one on.
-        rowStart = std::upper_bound(rowStart, m_starts.end(), offset) - 1;
-        const size_t r = size_t(rowStart - m_starts.begin());
-        marks[r] = 1;
-        ++rowStart;
-        from = base + *rowStart;
+    if (asciiNeedle) {
+        // The rows beyond ASCII are looked for in their folded copies below;
+        // a hit in one of them as written does not count.
+        size_t next = 0;
+        markHits(caseBlind, needleSize, m_text.constData(), m_text.size(), m_starts,
+            [](int index) { return index; },
+            [this, &next](int index) {
+                while (next < m_foldedRows.size() && m_foldedRows[next] < index)
+                    ++next;
+                return next < m_foldedRows.size() && m_foldedRows[next] == index;
+            },
+            marks);
     }
+    markHits(exact, needleSize, m_folded.constData(), m_folded.size(), m_foldedStarts,
+        [this](int index) { return m_foldedRows[size_t(index)]; }, [](int) { return false; }, marks);
 }

@@ -1,28 +1,52 @@
 #pragma once
-// One text column of the book, case-folded into a single UTF-8 buffer with a
-// NUL after each row, so that a plain substring can be found in every row with
-// one pass of a substring search and a hit never spans two rows.
+// One text column of the book, held once: every row as written, in a single
+// UTF-8 buffer with a NUL after each row, so a plain substring is found in
+// every row with one pass and a hit never spans two rows. An ASCII row folds
+// by lower-casing, so it is searched as it stands with a case-blind scan;
+// only rows with other characters keep a folded copy beside it.
 
 #include <QByteArray>
 #include <vector>
+
+class LikePattern;
 
 class FoldedColumn {
 public:
     FoldedColumn() = default;
     // Takes each row's raw UTF-8 text.
     void build(const std::vector<QByteArray>& rows);
+    // Building row by row as the book is read; reserving keeps the buffer
+    // from being copied as it grows.
+    void reserve(qsizetype bytes, int rows);
+    void append(QByteArrayView utf8);
     // Replaces one row's text (an edited note); the buffer is updated in place,
     // so searches and row() see the new text at once. A row out of range is
     // ignored.
     void setRow(int row, QByteArrayView utf8);
     int rowCount() const;
+
     // Marks (sets to 1) each row whose folded text contains foldedNeedle,
     // leaving the other marks as they are; marks grows to rowCount() if it is
     // shorter. An empty needle marks every row.
     void markRowsContaining(QByteArrayView foldedNeedle, std::vector<char>& marks) const;
-    QByteArrayView row(int row) const; // the folded text of one row; empty out of range
+    // The row's text as it was given; empty out of range.
+    QByteArrayView text(int row) const;
+    // The folded text of one row; empty out of range.
+    QByteArray row(int row) const;
+    bool rowIsEmpty(int row) const { return text(row).isEmpty(); }
+    // The pattern against the row's folded text, without building it.
+    bool rowMatches(int row, const LikePattern& pattern) const;
 
 private:
-    std::vector<char> m_text; // every row folded, each followed by a NUL
-    std::vector<qsizetype> m_starts; // where each row begins, then the end of m_text
+    // The entry of a row in the folded copies, or -1 for an ASCII row.
+    int foldedEntry(int row) const;
+    QByteArrayView foldedText(int entry) const;
+    void setFolded(int row, QByteArrayView utf8);
+
+    QByteArray m_text; // every row as written, each followed by a NUL
+    std::vector<qsizetype> m_starts { 0 }; // where each row begins, then the end of m_text
+    // Folded copies of the rows beyond ASCII, in row order, each followed by a NUL.
+    std::vector<int> m_foldedRows;
+    std::vector<qsizetype> m_foldedStarts { 0 };
+    QByteArray m_folded;
 };

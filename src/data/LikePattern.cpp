@@ -104,6 +104,19 @@ struct Utf8Reader {
     }
 };
 
+// Reads ASCII text as it stands, lower-casing on the way: for a row whose
+// folding is just that.
+struct AsciiReader {
+    const unsigned char* p;
+    const unsigned char* end;
+    bool atEnd() const { return p == end; }
+    char32_t read()
+    {
+        const unsigned char b = *p++;
+        return (static_cast<unsigned char>(b - 'A') < 26u) ? char32_t(b + 32) : char32_t(b);
+    }
+};
+
 QString charText(char32_t c)
 {
     return QStringView(QChar::fromUcs4(c)).toString();
@@ -312,4 +325,10 @@ bool LikePattern::matchesFolded(QByteArrayView foldedUtf8) const
 {
     const auto* begin = reinterpret_cast<const unsigned char*>(foldedUtf8.data());
     return matchText(Utf8Reader { begin, begin + foldedUtf8.size() });
+}
+
+bool LikePattern::matchesAscii(QByteArrayView ascii) const
+{
+    const auto* begin = reinterpret_cast<const unsigned char*>(ascii.data());
+    return matchText(AsciiReader { begin, begin + ascii.size() });
 }

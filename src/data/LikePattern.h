@@ -21,6 +21,8 @@ public:
     // The same match over text that is already case-folded UTF-8 (a row of a
     // FoldedColumn); agrees with matches() on the unfolded text.
     bool matchesFolded(QByteArrayView foldedUtf8) const;
+    // The same over ASCII text as written (its folding is lower-casing).
+    bool matchesAscii(QByteArrayView ascii) const;
     // The folded UTF-8 of the longest run of plain characters in the pattern:
     // every text that matches contains it, so a substring search can pick the
     // candidates. Empty when the pattern has no plain character.

@@ -4,7 +4,8 @@
 #include "BookTable.h"
 #include "Criteria.h"
 
-#include <numeric>
+#include <QPointer>
+#include <cstring>
 #include <stdexcept>
 
 RecordCursor::RecordCursor(QObject* parent)
@@ -47,11 +48,19 @@ void RecordCursor::refresh()
 {
     if (m_table)
         writePending(true);
-    if (!m_table)
+    if (!m_table) {
         m_table = BookTable::open(m_databaseName);
+        const QPointer<RecordCursor> self(this);
+        m_table->setLoadFailedHandler([self](const QString& message) {
+            if (self)
+                Q_EMIT self->loadFailed(message);
+        });
+    }
 
     // Parse before touching the set, so a bad statement leaves it as it was.
     const std::optional<Criteria> criteria = Criteria::parseRecordSource(m_recordSource);
+    // The whole table is its rows in order: nothing to list, and nothing to
+    // wait for while the rest of the book is still being read.
     std::vector<int> rows;
     if (criteria) {
         std::vector<char> marks;
@@ -59,9 +68,6 @@ void RecordCursor::refresh()
         for (int row = 0; row < int(marks.size()); ++row)
             if (marks[size_t(row)])
                 rows.push_back(row);
-    } else {
-        rows.resize(size_t(m_table->rowCount()));
-        std::iota(rows.begin(), rows.end(), 0);
     }
     m_rows = std::move(rows);
     m_wholeTable = !criteria;
@@ -81,15 +87,37 @@ void RecordCursor::close()
     if (m_table)
         writePending(true);
     m_rows.clear();
+    m_wholeTable = false;
     m_position = -1;
     ++m_generation;
 }
 
+bool RecordCursor::inSet(int position) const
+{
+    if (position < 0)
+        return false;
+    if (m_wholeTable)
+        return m_table && m_table->hasRow(position);
+    return position < int(m_rows.size());
+}
+
+bool RecordCursor::setIsEmpty() const
+{
+    return !inSet(0);
+}
+
+int RecordCursor::setSize() const
+{
+    if (m_wholeTable)
+        return m_table ? m_table->rowCount() : 0;
+    return int(m_rows.size());
+}
+
 int RecordCursor::rowAt(int position) const
 {
-    if (position < 0 || position >= int(m_rows.size()))
+    if (!inSet(position))
         return -1;
-    return m_rows[size_t(position)];
+    return m_wholeTable ? position : m_rows[size_t(position)];
 }
 
 void RecordCursor::leaveRecord()
@@ -133,12 +161,12 @@ void RecordCursor::moveTo(int position)
 
 void RecordCursor::moveFirst()
 {
-    moveTo(m_rows.empty() ? 0 : 0);
+    moveTo(0);
 }
 
 void RecordCursor::moveLast()
 {
-    moveTo(m_rows.empty() ? 0 : int(m_rows.size()) - 1);
+    moveTo(setIsEmpty() ? 0 : setSize() - 1);
 }
 
 void RecordCursor::moveNext()
@@ -150,26 +178,26 @@ void RecordCursor::moveNext()
 
 void RecordCursor::movePrevious()
 {
-    if (m_position < 0 || m_rows.empty())
+    if (m_position < 0 || setIsEmpty())
         return;
     moveTo(m_position - 1);
 }
 
 void RecordCursor::setAbsolutePosition(int position)
 {
-    if (m_rows.empty())
+    if (setIsEmpty())
         return;
-    moveTo(std::clamp(position, 0, int(m_rows.size()) - 1));
+    moveTo(position < 0 ? 0 : inSet(position) ? position : setSize() - 1);
 }
 
 bool RecordCursor::eof() const
 {
-    return m_rows.empty() || m_position >= int(m_rows.size());
+    return setIsEmpty() || (m_position >= 0 && !inSet(m_position));
 }
 
 bool RecordCursor::bof() const
 {
-    return m_rows.empty() || m_position < 0;
+    return setIsEmpty() || m_position < 0;
 }
 
 CursorBookmark RecordCursor::bookmark() const
@@ -186,20 +214,29 @@ void RecordCursor::setBookmark(const CursorBookmark& mark)
 
 int RecordCursor::recordCount() const
 {
-    return int(m_rows.size());
+    return setSize();
 }
 
 void RecordCursor::find(const QString& criteriaText, int from, int step)
 {
     const Criteria criteria = Criteria::parse(criteriaText);
     int found = -1;
-    if (m_table && !m_rows.empty()) {
+    if (m_table && !setIsEmpty()) {
         std::vector<char> marks;
         criteria.evaluate(*m_table, marks);
-        for (int position = from; position >= 0 && position < int(m_rows.size()); position += step) {
-            if (marks[size_t(m_rows[size_t(position)])]) {
-                found = position;
-                break;
+        const int size = setSize();
+        // Over the whole table a position is its row: the marks are read as
+        // they stand, a scan the compiler makes wide.
+        const char* marked = marks.data();
+        if (m_wholeTable && step > 0 && from >= 0 && from < size) {
+            const void* hit = std::memchr(marked + from, 1, size_t(size - from));
+            found = hit ? int(static_cast<const char*>(hit) - marked) : -1;
+        } else {
+            for (int position = from; position >= 0 && position < size; position += step) {
+                if (marked[m_wholeTable ? position : m_rows[size_t(position)]]) {
+                    found = position;
+                    break;
+                }
             }
         }
     }
@@ -223,7 +260,7 @@ void RecordCursor::findFirst(const QString& criteria)
 
 void RecordCursor::findLast(const QString& criteria)
 {
-    find(criteria, int(m_rows.size()) - 1, -1);
+    find(criteria, setSize() - 1, -1);
 }
 
 void RecordCursor::findNext(const QString& criteria)
@@ -233,7 +270,7 @@ void RecordCursor::findNext(const QString& criteria)
 
 void RecordCursor::findPrevious(const QString& criteria)
 {
-    find(criteria, std::min(m_position, int(m_rows.size())) - 1, -1);
+    find(criteria, std::min(m_position, setSize()) - 1, -1);
 }
 
 QVariant RecordCursor::field(QStringView name) const

@@ -89,8 +89,14 @@ public:
 Q_SIGNALS:
     void reposition();
     void noteWriteFailed(const QString& message);
+    // The rest of the book, read after opening, could not be read: the set
+    // holds the rows read before. The message names the file.
+    void loadFailed(const QString& message);
 
 private:
+    bool inSet(int position) const; // waits for the book only beyond its rows read so far
+    bool setIsEmpty() const;
+    int setSize() const; // waits for the whole book
     int rowAt(int position) const;
     void moveTo(int position);
     void leaveRecord();
@@ -100,8 +106,8 @@ private:
     QString m_databaseName;
     QString m_recordSource = QStringLiteral("tblMain");
     std::shared_ptr<BookTable> m_table;
-    std::vector<int> m_rows; // table rows of the set, in reading order
-    bool m_wholeTable = true;
+    std::vector<int> m_rows; // a query's table rows, in reading order
+    bool m_wholeTable = false; // the set is the whole table, its rows in order
     int m_position = -1; // -1 BOF, size() EOF
     bool m_noMatch = false;
     bool m_lastFindMatched = false;

@@ -54,7 +54,9 @@ private Q_SLOTS:
         QVERIFY(!(box->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QVERIFY(!box->isModal());
         QCOMPARE(box->parentWidget(), h.window.get()); // no task-bar entry of its own
-        QCOMPARE(box->pos(), centredOnScreen(box->size()));
+        // Its outer frame is centred, as the desktop draws it round the box.
+        QVERIFY(box->frameGeometry() != box->geometry() || QGuiApplication::platformName() != u"offscreen");
+        QCOMPARE(box->frameGeometry().topLeft(), centredOnScreen(box->frameGeometry().size()));
     }
 
     void aboutCloses_data()
@@ -182,6 +184,29 @@ private Q_SLOTS:
                 inked = pixels.pixelColor(x, int(pixels.height() * 0.17)) != QColor(Qt::white);
             QVERIFY2(inked, "the book above the title");
         }
+    }
+
+    void centredByTheFrame_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QSize>("client");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QPoint>("origin");
+        QTest::newRow("no frame") << QRect(0, 0, 1920, 1080) << QSize(300, 120) << QMargins() << QPoint(810, 480);
+        // The title bar makes the frame taller: it goes up by half of it.
+        QTest::newRow("title bar and borders")
+            << QRect(0, 0, 1920, 1080) << QSize(300, 120) << QMargins(5, 30, 5, 5) << QPoint(805, 462);
+        QTest::newRow("second screen") << QRect(1920, 100, 1280, 1024) << QSize(400, 300)
+                                       << QMargins(1, 24, 1, 1) << QPoint(2359, 449);
+    }
+
+    void centredByTheFrame()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(QSize, client);
+        QFETCH(QMargins, frame);
+        QFETCH(QPoint, origin);
+        QCOMPARE(centredFrameOrigin(screen, client, frame), origin);
     }
 
     void centerForm()

@@ -1,9 +1,14 @@
 #include "BookFixture.h"
 #include "BookLocator.h"
 #include "DataControl.h"
+#include "DeferredPrintSink.h"
 #include "FillTables.h"
+#include "FirstPaint.h"
 #include "MainHarness.h"
+#include "RecordingPrintSink.h"
+#include "ScriptedPrompter.h"
 #include "SettingsStore.h"
+#include "SplashAwarePrompter.h"
 #include "TestMain.h"
 #include "frmSplash.h"
 
@@ -40,6 +45,31 @@ StoredSettings readBack(const QString& iniPath)
 class TestStartup : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The printer is made on the first print, and every kind of print and a
+    // batch reach it, so drawn pages stay text and a batch stays one file.
+    void deferredPrinterPassesEverythingOn()
+    {
+        RecordingPrintSink* made = nullptr;
+        DeferredPrintSink sink([&made] {
+            auto recording = std::make_unique<RecordingPrintSink>();
+            made = recording.get();
+            return recording;
+        });
+        QVERIFY(!made);
+        sink.beginBatch();
+        QVERIFY(made);
+        QVERIFY(sink.printPage(PrintJob {}, PrintedPage { QSizeF(100, 100), [](QPainter&) { }, QStringLiteral("page") }));
+        QVERIFY(sink.printText(PrintJob {}, QStringLiteral("text")));
+        QCOMPARE(made->batchDepth, 1);
+        QVERIFY(sink.endBatch());
+        QCOMPARE(made->batchDepth, 0);
+        QCOMPARE(made->batches, 1);
+        QCOMPARE(made->pages().size(), 1);
+        QCOMPARE(made->pages().first().text, QStringLiteral("page"));
+        QCOMPARE(made->pages().first().batch, 1);
+        QCOMPARE(made->texts(), QStringList { QStringLiteral("text") });
+    }
+
     void fillTables()
     {
         AppContext ctx;
@@ -83,7 +113,7 @@ private Q_SLOTS:
         splash.show();
         QVERIFY(w.load(&splash));
 
-        QVERIFY(!splash.isVisible());
+        QVERIFY(splash.isVisible()); // until the first page shows
         QVERIFY(h.prompter.messages.isEmpty());
         QCOMPARE(w.datMain->cursor().databaseName(), book.path());
         QVERIFY(!w.datMain->cursor().isOpen()); // opened after the load
@@ -116,6 +146,54 @@ private Q_SLOTS:
             QCOMPARE(box->palette().color(QPalette::Text), QColor(255, 0, 0));
             QCOMPARE(box->palette().color(QPalette::Base), QColor(0, 255, 0));
         }
+    }
+
+    // What start-up waits on to keep the splash up: a paint that has
+    // happened, reported once, after the paint is through.
+    void firstPaintReportedOnceAfterThePaint()
+    {
+        frmSplash splash;
+        int calls = 0;
+        bool paintedBefore = false;
+        struct PaintSpy : QObject {
+            bool* painted = nullptr;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    *painted = true;
+                return false;
+            }
+        } spy;
+        spy.painted = &paintedBefore;
+        splash.picSplash->installEventFilter(&spy);
+        FirstPaint painted(splash.picSplash, [&] {
+            ++calls;
+            QVERIFY(paintedBefore);
+        });
+        QVERIFY(!painted.done());
+        splash.show();
+        QTRY_COMPARE(calls, 1);
+        QVERIFY(painted.done());
+        splash.picSplash->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(calls, 1);
+    }
+
+    // A book that cannot be read is told with the splash out of the way.
+    void messageDuringStartupClosesTheSplash()
+    {
+        ScriptedPrompter inner;
+        SplashAwarePrompter prompter(inner);
+        frmSplash splash;
+        prompter.setSplash(&splash);
+        splash.show();
+        inner.expect(MsgAnswer::Ok);
+        QCOMPARE(prompter.message(QStringLiteral("Not a book"), MsgIcon::Critical), MsgAnswer::Ok);
+        QVERIFY(!splash.isVisible());
+        QCOMPARE(inner.last().text, QStringLiteral("Not a book"));
+        QCOMPARE(inner.last().icon, MsgIcon::Critical);
+        prompter.beep();
+        QCOMPARE(inner.beeps, 1);
     }
 
     void loadWithoutBook_data()

@@ -150,6 +150,9 @@ private Q_SLOTS:
     void foldedSearchAgreesWithMatcher_data();
     void foldedSearchAgreesWithMatcher();
     void foldedHitsStayInTheirRow();
+    void rowsBeyondAsciiSearchedFolded_data();
+    void rowsBeyondAsciiSearchedFolded();
+    void rowChangesBetweenAsciiAndBeyond();
     void setRowKeepsColumnCorrect();
     void caseFoldingAgrees_data();
     void caseFoldingAgrees();
@@ -631,6 +634,83 @@ void TestCriteria::foldedHitsStayInTheirRow()
     marks[0] = 1;
     column.markRowsContaining("cd", marks);
     QCOMPARE(marks, (std::vector<char> { 1, 1, 0, 1 }));
+}
+
+namespace {
+// ASCII rows are searched as written, the others in their folded copies;
+// rows 1 and 2 are beyond ASCII and hold text that only folding finds.
+FoldedColumn mixedColumn()
+{
+    FoldedColumn column;
+    column.build({ "The LORD said", QString("\u212Aelvin, the LORD's sign").toUtf8(), QString("STRA\u1E9EE").toUtf8(),
+        "plain kelvin@home", "", QString("\u00C9COLE lord").toUtf8() });
+    return column;
+}
+
+QList<int> markedRows(const FoldedColumn& column, QByteArrayView needle)
+{
+    std::vector<char> marks;
+    column.markRowsContaining(needle, marks);
+    QList<int> rows;
+    for (size_t r = 0; r < marks.size(); ++r) {
+        if (marks[r])
+            rows << int(r);
+    }
+    return rows;
+}
+}
+
+void TestCriteria::rowsBeyondAsciiSearchedFolded_data()
+{
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<QList<int>>("rows");
+    QTest::newRow("ascii word in both kinds of row") << "lord" << QList<int> { 0, 1, 5 };
+    QTest::newRow("kelvin sign folds to k") << "kelvin" << QList<int> { 1, 3 };
+    QTest::newRow("sharp s folds") << "stra\u00DFe" << QList<int> { 2 };
+    QTest::newRow("accented letter") << "\u00E9cole" << QList<int> { 5 };
+    QTest::newRow("one letter") << "k" << QList<int> { 1, 3 };
+    QTest::newRow("across a row's end") << "saidk" << QList<int> {};
+    QTest::newRow("punctuation exactly") << "'s" << QList<int> { 1 };
+    QTest::newRow("blank between words") << "d s" << QList<int> { 0 };
+    QTest::newRow("no letter case for a sign") << "kelvin`home" << QList<int> {}; // '@' | 0x20 is '`'
+    QTest::newRow("a sign as it is") << "kelvin@" << QList<int> { 3 };
+}
+
+void TestCriteria::rowsBeyondAsciiSearchedFolded()
+{
+    QFETCH(QString, needle);
+    QFETCH(QList<int>, rows);
+    const FoldedColumn column = mixedColumn();
+    QCOMPARE(markedRows(column, CaseFold::foldToUtf8(needle)), rows);
+    // The pattern matcher agrees, row by row, on each kind of row.
+    const LikePattern pattern(QStringLiteral("*") + needle + QStringLiteral("*"));
+    QList<int> matching;
+    for (int r = 0; r < column.rowCount(); ++r) {
+        if (column.rowMatches(r, pattern))
+            matching << r;
+    }
+    QCOMPARE(matching, rows);
+}
+
+void TestCriteria::rowChangesBetweenAsciiAndBeyond()
+{
+    FoldedColumn column = mixedColumn();
+    QCOMPARE(column.row(1), QByteArray("kelvin, the lord's sign"));
+    QCOMPARE(column.text(1), QByteArrayView(QString("\u212Aelvin, the LORD's sign").toUtf8()));
+    QCOMPARE(column.row(0), QByteArray("the lord said"));
+    QCOMPARE(column.text(0), QByteArrayView("The LORD said"));
+
+    column.setRow(0, QString("\u00C9T\u00C9 LORD").toUtf8()); // now beyond ASCII
+    column.setRow(2, "Now plain"); // now ASCII
+    column.setRow(5, QString("\u00C9COLE").toUtf8()); // stays beyond, shorter
+    QCOMPARE(markedRows(column, "lord"), (QList<int> { 0, 1 }));
+    QCOMPARE(markedRows(column, CaseFold::foldToUtf8(QString("\u00E9t\u00E9"))), QList<int> { 0 });
+    QCOMPARE(markedRows(column, CaseFold::foldToUtf8(QString("stra\u00DFe"))), QList<int> {});
+    QCOMPARE(markedRows(column, "now"), QList<int> { 2 });
+    QCOMPARE(markedRows(column, CaseFold::foldToUtf8(QString("\u00E9cole"))), QList<int> { 5 });
+    QCOMPARE(column.row(5), QString("\u00E9cole").toUtf8());
+    QCOMPARE(column.text(2), QByteArrayView("Now plain"));
+    QCOMPARE(column.rowCount(), 6);
 }
 
 void TestCriteria::setRowKeepsColumnCorrect()

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +28,31 @@ std::vector<FixtureSection> smallBook()
     sections[10].note = QStringLiteral("Another NOTE.");
     return sections;
 }
+
+// A book longer than what opening reads at once, so the rest is read by the
+// background load: section i has the body "Section i text." and lies on page
+// (i + 1) / 2; section 250 speaks of a pearl, section 3 carries a note.
+std::vector<FixtureSection> longBook()
+{
+    auto sections = BookFixture::numbered(300);
+    sections[249].body = QStringLiteral("A PEARL of great price.");
+    sections[2].note = QStringLiteral("Kept from the start.");
+    return sections;
+}
+
+// Records what a caller saw when it had to wait for the rest of the book.
+struct WaitWatch {
+    explicit WaitWatch(BookTable::LoadHold& hold)
+    {
+        hold.setWhenWaiting([this] {
+            ++waits;
+            const QCursor* shown = QGuiApplication::overrideCursor();
+            hourglass = shown && shown->shape() == Qt::WaitCursor;
+        });
+    }
+    int waits = 0;
+    bool hourglass = false;
+};
 
 std::unique_ptr<RecordCursor> openCursor(
     const BookFixture& book, const QString& source = QStringLiteral("tblMain"))
@@ -398,6 +424,12 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(path));
     }
 
+    void operationDuringLoad_data();
+    void operationDuringLoad();
+    void walkingPastTheFirstRowsWaitsOnce();
+    void noteEditedDuringLoadIsKept();
+    void loadThatFailsLaterIsReported();
+
     void sharedTableSeesNotes()
     {
         BookFixture book(smallBook());
@@ -412,6 +444,144 @@ private Q_SLOTS:
         QCOMPARE(feast.id(), 3); // each cursor keeps its own position
     }
 };
+
+void TestRecordCursor::operationDuringLoad_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("expectedId"); // where the cursor stands after it
+    QTest::addColumn<int>("expectedCount");
+    QTest::newRow("move last") << "last" << 300 << 300;
+    QTest::newRow("record count") << "count" << 1 << 300;
+    QTest::newRow("find beyond the first rows") << "find" << 250 << 300;
+    QTest::newRow("find last") << "findLast" << 300 << 300;
+    QTest::newRow("find with no match") << "nothing" << 1 << 300;
+    QTest::newRow("query") << "query" << 250 << 1;
+    QTest::newRow("absolute position beyond") << "position" << 201 << 300;
+    QTest::newRow("absolute position past the end") << "pastEnd" << 300 << 300;
+    QTest::newRow("page search") << "page" << 199 << 300;
+}
+
+void TestRecordCursor::operationDuringLoad()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, expectedId);
+    QFETCH(int, expectedCount);
+    BookFixture book(longBook());
+    BookTable::LoadHold hold;
+    WaitWatch watch(hold);
+    auto cursor = openCursor(book);
+    // The first page stands without the rest of the book.
+    QVERIFY(!cursor->table()->isComplete());
+    QCOMPARE(cursor->id(), 1);
+    QVERIFY(!cursor->eof() && !cursor->bof());
+    QCOMPARE(cursor->body(), QStringLiteral("Section 1 text."));
+    QCOMPARE(watch.waits, 0);
+
+    QSignalSpy moved(cursor.get(), &RecordCursor::reposition);
+    if (operation == QLatin1String("last"))
+        cursor->moveLast();
+    else if (operation == QLatin1String("count"))
+        QCOMPARE(cursor->recordCount(), expectedCount);
+    else if (operation == QLatin1String("find"))
+        cursor->findNext(QStringLiteral("body LIKE '*pearl*'"));
+    else if (operation == QLatin1String("findLast"))
+        cursor->findLast(QStringLiteral("page = 150"));
+    else if (operation == QLatin1String("nothing"))
+        cursor->findNext(QStringLiteral("body LIKE '*nowhere at all*'"));
+    else if (operation == QLatin1String("query")) {
+        cursor->setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*Pearl*'"));
+        cursor->refresh();
+    } else if (operation == QLatin1String("position"))
+        cursor->setAbsolutePosition(200);
+    else if (operation == QLatin1String("pastEnd"))
+        cursor->setAbsolutePosition(5000);
+    else if (operation == QLatin1String("page"))
+        cursor->findFirst(QStringLiteral("page = 100"));
+
+    QCOMPARE(watch.waits, 1);
+    QVERIFY(watch.hourglass);
+    QVERIFY(!QGuiApplication::overrideCursor()); // and taken down again
+    QVERIFY(cursor->table()->isComplete());
+    QCOMPARE(moved.count(), operation == QLatin1String("count") ? 0 : 1);
+    QCOMPARE(cursor->id(), expectedId);
+    QCOMPARE(cursor->noMatch(), operation == QLatin1String("nothing"));
+    QCOMPARE(cursor->recordCount(), expectedCount);
+}
+
+void TestRecordCursor::walkingPastTheFirstRowsWaitsOnce()
+{
+    BookFixture book(longBook());
+    BookTable::LoadHold hold;
+    WaitWatch watch(hold);
+    auto cursor = openCursor(book);
+    const CursorBookmark start = cursor->bookmark();
+    QStringList bodies;
+    while (!cursor->eof()) {
+        bodies << cursor->body();
+        cursor->moveNext();
+    }
+    QCOMPARE(watch.waits, 1);
+    QCOMPARE(bodies.size(), 300);
+    QCOMPARE(bodies.at(63), QStringLiteral("Section 64 text."));
+    QCOMPARE(bodies.at(64), QStringLiteral("Section 65 text.")); // the first row of the rest
+    QCOMPARE(bodies.at(249), QStringLiteral("A PEARL of great price."));
+    QCOMPARE(bodies.last(), QStringLiteral("Section 300 text."));
+    cursor->movePrevious();
+    QCOMPARE(cursor->id(), 300);
+    QCOMPARE(cursor->page(), 150);
+    // A position saved before the rest came in still holds.
+    cursor->setBookmark(start);
+    QCOMPARE(cursor->id(), 1);
+}
+
+void TestRecordCursor::noteEditedDuringLoadIsKept()
+{
+    BookFixture book(longBook());
+    BookTable::LoadHold hold;
+    auto cursor = openCursor(book);
+    cursor->moveNext();
+    cursor->moveNext();
+    QCOMPARE(cursor->note(), QStringLiteral("Kept from the start."));
+    cursor->editNote(QStringLiteral("Written while the book was still being read."));
+    hold.release();
+    // The rest comes in on its own once the event loop runs.
+    QTRY_VERIFY(cursor->table()->isComplete());
+    QCOMPARE(cursor->note(), QStringLiteral("Written while the book was still being read."));
+    QVERIFY(cursor->hasPendingNote());
+    cursor->findFirst(QStringLiteral("note LIKE '*still being*'"));
+    QCOMPARE(cursor->id(), 3);
+    cursor->moveLast();
+    QVERIFY(!cursor->hasPendingNote());
+    QCOMPARE(book.storedNote(3), QStringLiteral("Written while the book was still being read."));
+}
+
+void TestRecordCursor::loadThatFailsLaterIsReported()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vorlend.mdb"));
+    {
+        Database db(path, Database::Mode::Create);
+        db.exec("CREATE TABLE tblMain (ID INTEGER PRIMARY KEY, page INTEGER NOT NULL, body TEXT, note TEXT, "
+                "roman TEXT)");
+        db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+                "INSERT INTO tblMain SELECT i, 1, 'Section ' || i, NULL, NULL FROM n");
+        db.exec("INSERT INTO tblMain VALUES (4294967297, 2, 'beyond', NULL, NULL)");
+    }
+    RecordCursor cursor;
+    QSignalSpy failed(&cursor, &RecordCursor::loadFailed);
+    cursor.setDatabaseName(path);
+    cursor.refresh(); // the first rows are sound
+    QCOMPARE(cursor.id(), 1);
+    QTRY_COMPARE(failed.count(), 1);
+    const QString message = failed.first().first().toString();
+    QVERIFY2(message.contains(QFileInfo(path).absoluteFilePath()), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("4294967297")), qPrintable(message));
+    // What was read stays usable; nothing waits for ever.
+    QCOMPARE(cursor.recordCount(), 64);
+    cursor.moveLast();
+    QCOMPARE(cursor.id(), 64);
+    QCOMPARE(failed.count(), 1);
+}
 
 CORVESSA_TEST(TestRecordCursor)
 #include "tst_cursor.moc"

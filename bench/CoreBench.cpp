@@ -1,0 +1,170 @@
+// The book table, the record cursor and page composition, each figure paired
+// with what the machine can do at the least: stepping SQLite over the same
+// rows, memmem over a case-folded copy of the text and SQLite's LIKE, and a
+// bare setPlainText of the same page.
+
+#include "CoreBench.h"
+
+#include "AppContext.h"
+#include "BenchUtil.h"
+#include "CaseFold.h"
+#include "PageView.h"
+#include "RecordCursor.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QWidget>
+#include <cstring>
+#include <sqlite3.h>
+#include <string.h>
+
+namespace {
+struct Sqlite {
+    explicit Sqlite(const QString& path)
+    {
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    }
+    ~Sqlite() { sqlite3_close(db); }
+    sqlite3* db = nullptr;
+};
+
+// Steps over every row as the book table reads it, touching each text.
+size_t stepAllRows(const QString& path)
+{
+    Sqlite sql(path);
+    sqlite3_stmt* read = nullptr;
+    sqlite3_prepare_v2(sql.db, "SELECT ID, page, body, note, roman FROM tblMain ORDER BY ID", -1, &read, nullptr);
+    size_t bytes = 0;
+    while (sqlite3_step(read) == SQLITE_ROW) {
+        bytes += size_t(sqlite3_column_int64(read, 0) + sqlite3_column_int(read, 1));
+        for (int column = 2; column <= 4; ++column) {
+            sqlite3_column_text(read, column);
+            bytes += size_t(sqlite3_column_bytes(read, column));
+        }
+    }
+    sqlite3_finalize(read);
+    return bytes;
+}
+
+// Every body folded, each followed by a NUL: what memmem searches.
+QByteArray foldedCopy(const QString& path)
+{
+    Sqlite sql(path);
+    sqlite3_stmt* read = nullptr;
+    sqlite3_prepare_v2(sql.db, "SELECT body FROM tblMain ORDER BY ID", -1, &read, nullptr);
+    QByteArray text;
+    while (sqlite3_step(read) == SQLITE_ROW) {
+        text += CaseFold::foldUtf8(QByteArrayView(
+            reinterpret_cast<const char*>(sqlite3_column_text(read, 0)), sqlite3_column_bytes(read, 0)));
+        text += '\0';
+    }
+    sqlite3_finalize(read);
+    return text;
+}
+
+// The rows holding the needle: one memmem pass, going on after each hit.
+int memmemRows(const QByteArray& text, const QByteArray& needle)
+{
+    int rows = 0;
+    const char* from = text.constData();
+    const char* end = from + text.size();
+    while (const char* hit = static_cast<const char*>(memmem(from, size_t(end - from), needle.constData(), size_t(needle.size())))) {
+        ++rows;
+        const char* rowEnd = static_cast<const char*>(std::memchr(hit, '\0', size_t(end - hit)));
+        if (!rowEnd)
+            break;
+        from = rowEnd + 1;
+    }
+    return rows;
+}
+
+int sqliteLikeRows(sqlite3* db, const QByteArray& pattern)
+{
+    sqlite3_stmt* read = nullptr;
+    sqlite3_prepare_v2(db, "SELECT ID FROM tblMain WHERE body LIKE ?1", -1, &read, nullptr);
+    sqlite3_bind_text(read, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
+    int rows = 0;
+    while (sqlite3_step(read) == SQLITE_ROW)
+        ++rows;
+    sqlite3_finalize(read);
+    return rows;
+}
+
+volatile size_t g_sink; // keeps the anchors' work from being optimized away
+}
+
+void runCoreBench(const QString& book)
+{
+    const Paired load = pairedMedian(
+        7,
+        [&] {
+            RecordCursor cursor;
+            cursor.setDatabaseName(book);
+            cursor.refresh();
+            g_sink = size_t(cursor.recordCount()); // waits for the whole book
+        },
+        [&] { g_sink = stepAllRows(book); });
+    reportPair("open and load the whole record set", load, "raw SQLite stepping, same rows");
+
+    RecordCursor cursor;
+    cursor.setDatabaseName(book);
+    cursor.refresh();
+    cursor.recordCount();
+    const QByteArray folded = foldedCopy(book);
+    Sqlite sql(book);
+
+    struct Find {
+        const char* what;
+        const char* word;
+        bool backward;
+        double budget;
+    };
+    const Find finds[] = {
+        { "find next, no match (whole book)", "zzqx nowhere", false, 0.6 },
+        { "find previous, no match (whole book)", "zzqx nowhere", true, 0.6 },
+        { "find next of a common word", "lord", false, 0 },
+        { "find previous of a common word", "lord", true, 0 },
+    };
+    for (const Find& find : finds) {
+        const QString criteria = QStringLiteral("body LIKE '*%1*'").arg(QLatin1String(find.word));
+        auto ours = [&] {
+            if (find.backward) {
+                cursor.moveLast();
+                cursor.findPrevious(criteria);
+            } else {
+                cursor.moveFirst();
+                cursor.findNext(criteria);
+            }
+        };
+        const QByteArray needle(find.word);
+        const Paired floor = pairedMedian(21, ours, [&] { g_sink = size_t(memmemRows(folded, needle)); });
+        reportPair(find.what, floor, "memmem over a folded copy", find.budget);
+        const QByteArray like = "%" + needle + "%";
+        const Paired sqlite = pairedMedian(5, ours, [&] { g_sink = size_t(sqliteLikeRows(sql.db, like)); });
+        reportPair("", sqlite, "SQLite LIKE '%...%'");
+    }
+
+    AppContext ctx;
+    SilentPrompter prompter;
+    ctx.prompter = &prompter;
+    ctx.display().ParagraphsPerPage = 10;
+    QWidget window;
+    window.resize(1200, 800);
+    auto* txtMain = new QPlainTextEdit(&window);
+    auto* txtNote = new QPlainTextEdit(&window);
+    auto* txtFind = new QLineEdit(&window);
+    auto* bare = new QPlainTextEdit(&window);
+    txtMain->resize(1100, 600);
+    bare->resize(1100, 600);
+    RecordCursor pageCursor;
+    pageCursor.setDatabaseName(book);
+    PageView view(ctx, PageWidgets { &window, txtMain, txtNote, txtFind, &pageCursor, {} });
+    view.open();
+    pageCursor.recordCount();
+    pageCursor.setAbsolutePosition(pageCursor.recordCount() / 2);
+    QString page = view.pageText();
+    page.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const Paired compose
+        = pairedMedian(51, [&] { view.WriteTextToScreen(); }, [&] { bare->setPlainText(page); });
+    reportPair("compose a page of 10 sections", compose, "bare setPlainText, same text", 1.5);
+}

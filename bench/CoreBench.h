@@ -1,0 +1,6 @@
+#pragma once
+// Loading the book, finding in it and composing a page, each beside its floor.
+
+#include <QString>
+
+void runCoreBench(const QString& book);
