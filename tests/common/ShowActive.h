@@ -2,6 +2,7 @@
 // Shows a window and waits until it is the active one and laid out, as the
 // tests of real windows need before they click or type.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTest>
 #include <QWidget>
@@ -14,4 +15,11 @@ inline bool showActive(QWidget* window)
         return false;
     QCoreApplication::processEvents();
     return true;
+}
+
+// Activation arrives from the window system after the call that asks for it,
+// and the application learns of it an event later still.
+inline bool becomesActive(QWidget* window)
+{
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
 }

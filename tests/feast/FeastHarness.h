@@ -4,21 +4,12 @@
 // boxes, common dialog, printer and today's date, and a settings file of its
 // own.
 
-#include "AppContext.h"
-#include "BookFixture.h"
 #include "Clock.h"
-#include "DataControl.h"
 #include "FeastPreparation.h"
-#include "PageView.h"
-#include "RecordCursor.h"
-#include "RecordingPrintSink.h"
-#include "ScriptedCommonDialog.h"
-#include "ScriptedPrompter.h"
+#include "ReadingHarness.h"
 #include "SettingsStore.h"
-#include "ShowActive.h"
 #include "frmFeast.h"
 #include "frmFeastSelect.h"
-#include "frmMain.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -32,32 +23,19 @@
 #include <QTest>
 #include <memory>
 
-struct FeastHarness {
+struct FeastHarness : ReadingHarness {
     explicit FeastHarness(const std::vector<FixtureSection>& sections, QDate today = QDate(2026, 5, 1))
-        : book(sections)
+        : ReadingHarness(sections, 2)
         , clock(today)
         , store(settingsDir.filePath(QStringLiteral("vorlend.ini")))
     {
-        ctx.prompter = &prompter;
-        ctx.cdlPrint = &dialog;
-        ctx.printer = &sink;
         ctx.clock = &clock;
         ctx.store = &store;
-        ctx.bookPath = book.path();
-        ctx.display().ParagraphsPerPage = 2;
-        window = std::make_unique<frmMain>(ctx);
-        loaded = window->load();
-        page = std::make_unique<PageView>(ctx,
-            PageWidgets { window.get(), window->txtMain, window->txtNote, window->txtFind, &datMain(),
-                [this] { window->applyDisplayToBoxes(); } });
-        opened = page->open();
+        start();
         feast = std::make_unique<FeastPreparation>(ctx, *window);
     }
 
     RecordCursor& datMain() { return window->datMain->cursor(); }
-
-    // The main window shown, laid out and active.
-    bool show() { return showActive(window.get()); }
 
     // The Tools menu entry, as the reader chooses it; the wizard shown and active.
     frmFeast* openWizard()
@@ -123,19 +101,12 @@ struct FeastHarness {
         return wizard->CurrentStep == 5 ? wizard : nullptr;
     }
 
-    BookFixture book;
+    ScriptedCommonDialog& dialog = cdlPrint;
+    RecordingPrintSink& sink = printer;
     QTemporaryDir settingsDir;
-    ScriptedPrompter prompter;
-    ScriptedCommonDialog dialog;
-    RecordingPrintSink sink;
     FixedClock clock;
     SettingsStore store;
-    AppContext ctx;
-    std::unique_ptr<frmMain> window;
-    std::unique_ptr<PageView> page;
     std::unique_ptr<FeastPreparation> feast;
-    bool loaded = false;
-    bool opened = false;
 };
 
 // Sections with one topic or another in them, for the search and the programme.

@@ -3,67 +3,32 @@
 // notes controller wired as the program wires them, and a settings store in
 // a folder of its own.
 
-#include "AppContext.h"
-#include "BookFixture.h"
-#include "DataControl.h"
 #include "Notes.h"
-#include "PageView.h"
-#include "RecordCursor.h"
-#include "ScriptedPrompter.h"
+#include "ReadingHarness.h"
 #include "SettingsStore.h"
-#include "ShowActive.h"
-#include "frmMain.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QTest>
 #include <memory>
 
-struct NotesHarness {
+struct NotesHarness : ReadingHarness {
     // `bookmarks` stand for what the settings store loaded at start-up.
     explicit NotesHarness(const std::vector<FixtureSection>& sections, const Bookmarks& bookmarks = {})
-        : book(sections)
+        : ReadingHarness(sections)
         , store(book.folder() + QStringLiteral("/settings/vorlend.ini"))
     {
-        ctx.prompter = &prompter;
         ctx.store = &store;
-        ctx.bookPath = book.path();
-        ctx.display().ParagraphsPerPage = 1;
         ctx.settings.bookmarks = bookmarks;
-        window = std::make_unique<frmMain>(ctx);
-        loaded = window->load();
-        page = std::make_unique<PageView>(ctx,
-            PageWidgets { window.get(), window->txtMain, window->txtNote, window->txtFind,
-                &window->datMain->cursor(), [this] { window->applyDisplayToBoxes(); } });
-        notes = std::make_unique<Notes>(ctx, *window);
-        opened = page->open();
+        start([this] { notes = std::make_unique<Notes>(ctx, *window); });
     }
 
-    RecordCursor& cursor() { return window->datMain->cursor(); }
     Bookmarks& bookmarks() { return ctx.settings.bookmarks; }
     QAction* entry(int index) { return window->mnuBookMark[size_t(index)]; }
 
-    // Puts the cursor on a section without any tool's help.
-    void standOn(int id) { cursor().findFirst(QStringLiteral("ID = %1").arg(id)); }
-
-    bool show() { return showActive(window.get()); }
-
-    BookFixture book;
     SettingsStore store;
-    ScriptedPrompter prompter;
-    AppContext ctx;
-    std::unique_ptr<frmMain> window;
-    std::unique_ptr<PageView> page;
     std::unique_ptr<Notes> notes;
-    bool loaded = false;
-    bool opened = false;
 };
-
-// Activation arrives from the window system after the call that asks for it.
-inline bool becomesActive(QWidget* window)
-{
-    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
-}
 
 // Eight sections with notes to search: "Unity" only capitalised in 2, lower
 // case in 3 (twice) and 7, an apostrophe in 5, an empty note in 4, no label

@@ -2,18 +2,10 @@
 // The real main window over a fixture book, with its reading view, its
 // navigation and its search wired as the program wires them.
 
-#include "AppContext.h"
-#include "BookFixture.h"
-#include "DataControl.h"
 #include "FindText.h"
-#include "Navigation.h"
-#include "PageView.h"
-#include "RecordCursor.h"
-#include "ScriptedPrompter.h"
+#include "ReadingHarness.h"
 #include "Search.h"
-#include "ShowActive.h"
 #include "frmHeaders.h"
-#include "frmMain.h"
 #include "frmQuery.h"
 
 #include <QApplication>
@@ -31,33 +23,17 @@
 inline bool waitActive(QWidget* window)
 {
     return window && QTest::qWaitForWindowActive(window)
-        && QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+        && becomesActive(window);
 }
 
-struct SearchHarness {
+struct SearchHarness : ReadingHarness {
     explicit SearchHarness(const std::vector<FixtureSection>& sections, int perPage = 1)
-        : book(sections)
+        : ReadingHarness(sections, perPage)
     {
-        ctx.prompter = &prompter;
-        ctx.bookPath = book.path();
-        ctx.display().ParagraphsPerPage = qint16(perPage);
-        window = std::make_unique<frmMain>(ctx);
-        loaded = window->load();
-        page = std::make_unique<PageView>(ctx,
-            PageWidgets { window.get(), window->txtMain, window->txtNote, window->txtFind,
-                &window->datMain->cursor(), [this] { window->applyDisplayToBoxes(); } });
-        nav = std::make_unique<Navigation>(ctx, *window, *page);
-        search = std::make_unique<Search>(ctx, *window, *page);
-        opened = page->open();
+        start([this] { search = std::make_unique<Search>(ctx, *window, *page); });
     }
 
-    RecordCursor& cursor() { return window->datMain->cursor(); }
-    bool ready() const { return loaded && opened; }
-
-    // Puts the cursor on a section without the search's help.
-    void standOn(int id) { cursor().findFirst(QStringLiteral("ID = %1").arg(id)); }
-
-    bool show() { return showActive(window.get()) && waitActive(window.get()); }
+    bool show() { return ReadingHarness::show() && waitActive(window.get()); }
 
     // Types a find text, chooses Whole Word or Any Part and clicks a find button.
     void find(const QString& text, bool wholeWord, int button)
@@ -97,15 +73,7 @@ struct SearchHarness {
         QTest::mouseClick(dialog->cmdQuery[0], Qt::LeftButton);
     }
 
-    BookFixture book;
-    ScriptedPrompter prompter;
-    AppContext ctx;
-    std::unique_ptr<frmMain> window;
-    std::unique_ptr<PageView> page;
-    std::unique_ptr<Navigation> nav;
     std::unique_ptr<Search> search;
-    bool loaded = false;
-    bool opened = false;
 };
 
 inline std::vector<FixtureSection> sectionsOf(const QStringList& bodies, int sectionsPerPage = 1)

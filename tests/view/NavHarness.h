@@ -2,51 +2,14 @@
 // The real main window over a fixture book, with its reading view and
 // navigation wired as the program wires them, for the navigation tests.
 
-#include "AppContext.h"
-#include "BookFixture.h"
-#include "DataControl.h"
-#include "Navigation.h"
-#include "PageView.h"
-#include "RecordCursor.h"
-#include "ScriptedPrompter.h"
-#include "ShowActive.h"
-#include "frmMain.h"
+#include "ReadingHarness.h"
 
-#include <QTest>
-#include <memory>
-
-struct NavHarness {
+struct NavHarness : ReadingHarness {
     explicit NavHarness(const std::vector<FixtureSection>& sections, int perPage = 1)
-        : book(sections)
+        : ReadingHarness(sections, perPage)
     {
-        ctx.prompter = &prompter;
-        ctx.bookPath = book.path();
-        ctx.display().ParagraphsPerPage = qint16(perPage);
-        window = std::make_unique<frmMain>(ctx);
-        loaded = window->load();
-        page = std::make_unique<PageView>(ctx,
-            PageWidgets { window.get(), window->txtMain, window->txtNote, window->txtFind,
-                &window->datMain->cursor(), [this] { window->applyDisplayToBoxes(); } });
-        nav = std::make_unique<Navigation>(ctx, *window, *page);
-        opened = page->open();
+        start();
     }
-
-    RecordCursor& cursor() { return window->datMain->cursor(); }
-
-    // Puts the cursor on a section without the navigation's help.
-    void standOn(int id) { cursor().findFirst(QStringLiteral("ID = %1").arg(id)); }
-
-    // Shown, laid out and active.
-    bool show() { return showActive(window.get()); }
-
-    BookFixture book;
-    ScriptedPrompter prompter;
-    AppContext ctx;
-    std::unique_ptr<frmMain> window;
-    std::unique_ptr<PageView> page;
-    std::unique_ptr<Navigation> nav;
-    bool loaded = false;
-    bool opened = false;
 };
 
 // Sections on pages with gaps between them: pages 4 to 6 have none (the next
