@@ -11,17 +11,6 @@
 #include <QFileInfo>
 
 namespace {
-// Switches the dialog's cancel reporting on for one command and off after it.
-struct CancelReporting {
-    explicit CancelReporting(CommonDialog& dialog)
-        : m_dialog(dialog)
-    {
-        m_dialog.CancelError = true;
-    }
-    ~CancelReporting() { m_dialog.CancelError = false; }
-    CommonDialog& m_dialog;
-};
-
 // PrintText tells the reader itself when the printer refuses a page. Its
 // first message ends the printing, so a refusing printer is reported once
 // rather than once for each writing.

@@ -21,18 +21,6 @@
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Cancel reporting is on for each dialog of the command and off again
-// however the command ends.
-struct CancelReporting {
-    explicit CancelReporting(CommonDialog& dialog)
-        : m_dialog(dialog)
-    {
-        m_dialog.CancelError = true;
-    }
-    ~CancelReporting() { m_dialog.CancelError = false; }
-    CommonDialog& m_dialog;
-};
-
 // The reader confirmed the dialog; a cancel or a failing dialog is false.
 template <typename Show> bool confirmed(Show show)
 {

@@ -64,3 +64,20 @@ protected:
         return false;
     }
 };
+
+// Cancel reporting on for one command and off again however it ends, so a
+// later caller never meets a cancel thrown where it expected false.
+class CancelReporting {
+public:
+    explicit CancelReporting(CommonDialog& dialog)
+        : m_dialog(dialog)
+    {
+        m_dialog.CancelError = true;
+    }
+    ~CancelReporting() { m_dialog.CancelError = false; }
+    CancelReporting(const CancelReporting&) = delete;
+    CancelReporting& operator=(const CancelReporting&) = delete;
+
+private:
+    CommonDialog& m_dialog;
+};
