@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "BookEmblem.h"
+#include "DisplayLook.h"
 #include "BookLocator.h"
 #include "CaptionFit.h"
 #include "CommonDialog.h"
@@ -266,20 +267,8 @@ bool frmMain::load(QWidget* splash)
 void frmMain::applyDisplayToBoxes()
 {
     const DisplaySettings& display = m_ctx.display();
-    for (QPlainTextEdit* box : { txtMain, txtNote }) {
-        QFont font = box->font();
-        font.setBold(display.FontBold);
-        if (display.FontSize > 0)
-            font.setPointSize(display.FontSize);
-        if (!display.FontName.isEmpty())
-            font.setFamily(display.FontName);
-        font.setItalic(display.FontItalic);
-        box->setFont(font);
-        QPalette palette = box->palette();
-        palette.setColor(QPalette::Text, colorFromBgr(display.ForeColor));
-        palette.setColor(QPalette::Base, colorFromBgr(display.BackColor));
-        box->setPalette(palette);
-    }
+    for (QPlainTextEdit* box : { txtMain, txtNote })
+        applyDisplayLook(box, display);
 }
 
 bool frmMain::shutdown()

@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "CenterForm.h"
+#include "DisplayLook.h"
 #include "CopySelection.h"
 #include "FontChoice.h"
 #include "Twips.h"
@@ -53,14 +54,7 @@ void frmTempWindow::ScreenSetup(const QString& pageText)
 {
     CenterForm(this);
     const DisplaySettings& display = m_ctx.display();
-    QFont font = txtTempWindow->font();
-    font.setBold(display.FontBold);
-    if (display.FontSize > 0)
-        font.setPointSize(display.FontSize);
-    if (!display.FontName.isEmpty())
-        font.setFamily(display.FontName);
-    font.setItalic(display.FontItalic);
-    txtTempWindow->setFont(font);
+    applyDisplayLook(txtTempWindow, display, false); // the desktop's colours
     txtTempWindow->setPlainText(pageText);
 }
 

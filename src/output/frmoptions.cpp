@@ -2,6 +2,7 @@
 
 #include "ActivationWatch.h"
 #include "AppContext.h"
+#include "DisplayLook.h"
 #include "CenterForm.h"
 #include "CommonDialog.h"
 #include "FrameStyle.h"
@@ -151,18 +152,7 @@ void frmoptions::SetControls()
 
 void frmoptions::FormatSample()
 {
-    QFont font = txtSample->font();
-    if (!WorkingSettings.FontName.isEmpty())
-        font.setFamily(WorkingSettings.FontName);
-    if (WorkingSettings.FontSize > 0)
-        font.setPointSize(WorkingSettings.FontSize);
-    font.setItalic(WorkingSettings.FontItalic);
-    font.setBold(WorkingSettings.FontBold);
-    txtSample->setFont(font);
-    QPalette palette = txtSample->palette();
-    palette.setColor(QPalette::Text, colorFromBgr(WorkingSettings.ForeColor));
-    palette.setColor(QPalette::Base, colorFromBgr(WorkingSettings.BackColor));
-    txtSample->setPalette(palette);
+    applyDisplayLook(txtSample, WorkingSettings);
 }
 
 void frmoptions::cboParagraphsPerPageClick(int index)
