@@ -8,6 +8,7 @@
 #include "QtCommonDialog.h"
 #include "QtPrintSink.h"
 #include "QtPrompter.h"
+#include "Safeguards.h"
 #include "SettingsStore.h"
 #include "frmMain.h"
 #include "frmSplash.h"
@@ -98,6 +99,7 @@ int main(int argc, char** argv)
     // not a book ends the program before a window flashes up.
     if (!page.open())
         return 1;
+    Safeguards safeguards(ctx, window, page);
 
     FirstPaintProbe firstPaint;
     if (options.isSet(probe))

@@ -1,0 +1,82 @@
+#pragma once
+// The program as main() wires it, over a book file and a settings folder of
+// the test's choosing, with the scripted Prompter: the main window, the
+// reading view, navigation and the safeguards.
+
+#include "AppContext.h"
+#include "BookFixture.h"
+#include "DataControl.h"
+#include "Navigation.h"
+#include "PageView.h"
+#include "RecordCursor.h"
+#include "Safeguards.h"
+#include "ScriptedPrompter.h"
+#include "SettingsStore.h"
+#include "ShowActive.h"
+#include "frmMain.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+#include <QTemporaryDir>
+#include <memory>
+
+struct SafetyHarness {
+    // Start-up as far as the window's load and the book's opening; the
+    // safeguards come up once both worked, as in main().
+    explicit SafetyHarness(const QString& bookPath, const QString& settingsFolder)
+        : store(settingsFolder + QStringLiteral("/vorlend.ini"))
+    {
+        ctx.prompter = &prompter;
+        ctx.store = &store;
+        ctx.bookPath = bookPath;
+        store.LoadSettings(ctx.settings);
+        window = std::make_unique<frmMain>(ctx);
+        loaded = window->load();
+        if (!loaded)
+            return;
+        page = std::make_unique<PageView>(ctx,
+            PageWidgets { window.get(), window->txtMain, window->txtNote, window->txtFind,
+                &window->datMain->cursor(), [this] { window->applyDisplayToBoxes(); } });
+        nav = std::make_unique<Navigation>(ctx, *window, *page);
+        opened = page->open();
+        if (opened)
+            guards = std::make_unique<Safeguards>(ctx, *window, *page);
+    }
+
+    RecordCursor& cursor() { return window->datMain->cursor(); }
+    bool show() { return showActive(window.get()); }
+    // Types into the note box as the reader does, replacing what it holds.
+    void typeNote(const QString& text)
+    {
+        window->txtNote->setFocus();
+        window->txtNote->selectAll();
+        QTest::keyClick(window->txtNote, Qt::Key_Delete);
+        QTest::keyClicks(window->txtNote, text);
+    }
+    // The next section, by the data control's own arrow.
+    void next()
+    {
+        QTest::mouseClick(window->datMain->findChild<QToolButton*>(QStringLiteral("cmdNext")), Qt::LeftButton);
+    }
+
+    ScriptedPrompter prompter;
+    SettingsStore store;
+    AppContext ctx;
+    std::unique_ptr<frmMain> window;
+    std::unique_ptr<PageView> page;
+    std::unique_ptr<Navigation> nav;
+    std::unique_ptr<Safeguards> guards;
+    bool loaded = false;
+    bool opened = false;
+};
+
+inline QByteArray fileDigest(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
