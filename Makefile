@@ -2,12 +2,13 @@
 # what is missing, builds, and then runs the program or the tests.
 
 BUILD     ?= build
+SANITIZED ?= build-sanitized
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 BOOKS     ?= books
 SAMPLE    := $(BOOKS)/psalms/vorlend.mdb
 LARGE     := $(BOOKS)/kjv/vorlend.mdb
 
-.PHONY: all deps configure build run test sample-book large-book bench clean
+.PHONY: all deps configure build run test sanitized-test sample-book large-book bench clean
 
 all: build
 
@@ -33,9 +34,19 @@ run: build sample-book
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+	@$(MAKE) --no-print-directory sanitized-test
+
+# The suite again under AddressSanitizer and UndefinedBehaviorSanitizer (clang,
+# which also builds the fuzz targets); any report fails it. Only the test
+# programs and what they run are built here.
+sanitized-test: deps
+	@if [ ! -f $(SANITIZED)/CMakeCache.txt ]; then CC=clang CXX=clang++ cmake -S . -B $(SANITIZED) \
+		-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DCORVESSA_SANITIZE=ON; fi
+	cmake --build $(SANITIZED) -j$(JOBS) --target corvessa_suite
+	cd $(SANITIZED) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
 
 bench: build large-book
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/corvessa-bench $(LARGE)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZED)

@@ -10,6 +10,7 @@ packages=(
     libsqlite3-dev
     bible-kjv bible-kjv-text
     xvfb xauth fonts-dejavu-core
+    clang libclang-rt-14-dev
 )
 
 missing=()

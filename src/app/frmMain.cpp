@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -220,7 +221,10 @@ bool frmMain::load(QWidget* splash)
     QString missing;
     if (!m_ctx.bookPath.isEmpty()) {
         path = m_ctx.bookPath;
-        if (!FileExists(path))
+        if (QFileInfo(path).isDir())
+            missing = path + QStringLiteral(" is a folder, not a book file.\r\n\r\n")
+                + QStringLiteral("Please name the book file itself on the command line.");
+        else if (!FileExists(path))
             missing = QStringLiteral("Unable to find: ") + path + QStringLiteral("\r\n\r\n")
                 + QStringLiteral("Please check the book file named on the command line.");
     } else {

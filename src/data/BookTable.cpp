@@ -1,5 +1,6 @@
 #include "BookTable.h"
 
+#include "BookDiagnosis.h"
 #include "BookError.h"
 #include "Database.h"
 
@@ -31,8 +32,7 @@ std::shared_ptr<BookTable> BookTable::open(const QString& path)
         table->m_db->exec("PRAGMA synchronous = FULL");
         table->load();
     } catch (const BookError& error) {
-        throw BookError(QStringLiteral("The file %1 could not be opened as a book:\n%2")
-                            .arg(QFileInfo(path).absoluteFilePath(), error.message()));
+        throw BookError(bookOpenFailure(path, error.message()));
     }
     return table;
 }

@@ -140,6 +140,17 @@ bool Safeguards::bookWritable(const QString& path)
 
 void Safeguards::checkAtStart()
 {
+    if (cursor().sourceIsTable() && cursor().recordCount() == 0) {
+        // Nothing to read and no section to hold a note: the box takes no typing.
+        m_window.txtNote->setReadOnly(true);
+        if (m_ctx.prompter)
+            m_ctx.prompter->message(
+                QStringLiteral("The book %1 holds no sections: its table tblMain is empty, so there is nothing "
+                               "to show.\r\n\r\nA book is made from a text file with corvessa-book.")
+                    .arg(QDir::toNativeSeparators(QFileInfo(bookPath()).absoluteFilePath())),
+                MsgIcon::Information);
+        return;
+    }
     if (!bookWritable(bookPath())) {
         m_readOnly = true;
         // Said once; the failures of each write would only repeat it.

@@ -24,19 +24,23 @@
 #include <memory>
 
 struct SafetyHarness {
-    // Start-up as far as the window's load and the book's opening; the
-    // safeguards come up once both worked, as in main().
-    explicit SafetyHarness(const QString& bookPath, const QString& settingsFolder)
+    SafetyHarness(const QString& bookPath, const QString& settingsFolder)
         : store(settingsFolder + QStringLiteral("/vorlend.ini"))
     {
         ctx.prompter = &prompter;
         ctx.store = &store;
         ctx.bookPath = bookPath;
+    }
+
+    // Start-up as main() runs it: settings, the window's load, the book's
+    // opening, then the safeguards. False where the program would end.
+    bool start()
+    {
         store.LoadSettings(ctx.settings);
         window = std::make_unique<frmMain>(ctx);
         loaded = window->load();
         if (!loaded)
-            return;
+            return false;
         page = std::make_unique<PageView>(ctx,
             PageWidgets { window.get(), window->txtMain, window->txtNote, window->txtFind,
                 &window->datMain->cursor(), [this] { window->applyDisplayToBoxes(); } });
@@ -44,6 +48,7 @@ struct SafetyHarness {
         opened = page->open();
         if (opened)
             guards = std::make_unique<Safeguards>(ctx, *window, *page);
+        return opened;
     }
 
     RecordCursor& cursor() { return window->datMain->cursor(); }

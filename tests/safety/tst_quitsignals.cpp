@@ -40,7 +40,7 @@ private Q_SLOTS:
         BookFixture book(BookFixture::numbered(8));
         QTemporaryDir settings;
         SafetyHarness h(book.path(), settings.path());
-        QVERIFY(h.opened);
+        QVERIFY(h.start());
         QVERIFY(h.show());
         h.ctx.settings.bookmarks[0] = BookmarkSlot { QStringLiteral("Morning"), QStringLiteral("1"),
             QStringLiteral("1"), QStringLiteral("2") };
@@ -74,7 +74,7 @@ private Q_SLOTS:
         const QString recovery = NoteRecovery::besideSettings(settings.filePath(QStringLiteral("vorlend.ini")));
         {
             SafetyHarness h(book.path(), settings.path());
-            QVERIFY(h.opened);
+            QVERIFY(h.start());
             QVERIFY(h.show());
             h.next();
             h.next();
@@ -91,7 +91,7 @@ private Q_SLOTS:
 
         // (A write that failed half-way leaves a journal that only a writer may roll back.)
         SafetyHarness again(book.path(), settings.path());
-        QVERIFY(again.opened);
+        QVERIFY(again.start());
         QCOMPARE(book.storedNote(3), QString());
         again.prompter.expect(restore ? MsgAnswer::Yes : MsgAnswer::No);
         QVERIFY(again.show());
@@ -115,7 +115,7 @@ private Q_SLOTS:
         BookFixture book(BookFixture::numbered(4));
         QTemporaryDir settings;
         SafetyHarness h(book.path(), settings.path());
-        QVERIFY(h.opened);
+        QVERIFY(h.start());
         QVERIFY(h.show());
         h.typeNote(QStringLiteral("Think again"));
         if (!book.setReadOnly(true))
@@ -139,7 +139,7 @@ private Q_SLOTS:
         BookFixture book(BookFixture::numbered(4));
         QTemporaryDir settings;
         SafetyHarness h(book.path(), settings.path());
-        QVERIFY(h.opened);
+        QVERIFY(h.start());
         QVERIFY(h.show());
         h.typeNote(QStringLiteral("Asked, then ended"));
         if (!book.setReadOnly(true))
