@@ -4,6 +4,7 @@
 #include "BookEmblem.h"
 #include "FillTables.h"
 #include "Navigation.h"
+#include "Notes.h"
 #include "PageView.h"
 #include "QtCommonDialog.h"
 #include "QtPrintSink.h"
@@ -94,6 +95,7 @@ int main(int argc, char** argv)
         PageWidgets { &window, window.txtMain, window.txtNote, window.txtFind, &window.datMain->cursor(),
             [&window] { window.applyDisplayToBoxes(); } });
     Navigation navigation(ctx, window, page);
+    Notes notes(ctx, window);
 
     // The first page is composed before the window is seen, so a file that is
     // not a book ends the program before a window flashes up.

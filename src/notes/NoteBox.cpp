@@ -1,0 +1,39 @@
+#include "NoteBox.h"
+
+#include <QEvent>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
+
+NoteBox::NoteBox(QPlainTextEdit* txtNote, QObject* parent)
+    : QObject(parent)
+    , m_box(txtNote)
+{
+    m_box->installEventFilter(this);
+    // Moves over the text arrive at the viewport, and only with tracking on
+    // do they arrive without a button held.
+    m_box->viewport()->setMouseTracking(true);
+    m_box->viewport()->installEventFilter(this);
+}
+
+bool NoteBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == m_box && event->type() == QEvent::FocusOut)
+        || (watched == m_box->viewport() && event->type() == QEvent::MouseMove))
+        applyEmptyNoteRule();
+    return QObject::eventFilter(watched, event);
+}
+
+void NoteBox::applyEmptyNoteRule()
+{
+    QTextDocument* document = m_box->document();
+    // Filling the box with a section's note leaves the document unmodified;
+    // only the reader's typing (or code standing in for it) modifies it. A
+    // section without a note keeps none until the reader writes one.
+    if (!document->isModified() || !document->isEmpty())
+        return;
+    // Typed in rather than set, so the reader can still undo it, and so the
+    // binding takes it for the edit it is.
+    QTextCursor cursor(document);
+    cursor.insertText(QStringLiteral(" "));
+}

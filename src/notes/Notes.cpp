@@ -1,0 +1,97 @@
+#include "Notes.h"
+
+#include "AppContext.h"
+#include "BookmarkSlots.h"
+#include "CriteriaError.h"
+#include "DataControl.h"
+#include "NoteBox.h"
+#include "Prompter.h"
+#include "RecordCursor.h"
+#include "frmAddBookMark.h"
+#include "frmBookMark.h"
+#include "frmMain.h"
+#include "frmNoteSearch.h"
+
+#include <QMenu>
+
+Notes::Notes(AppContext& context, frmMain& window, QObject* parent)
+    : QObject(parent)
+    , m_ctx(context)
+    , m_window(window)
+    , m_noteBox(new NoteBox(window.txtNote, this))
+{
+    // The separator under the two commands stays while no bookmark is kept,
+    // so the menu always shows its two parts.
+    if (auto* menu = m_window.findChild<QMenu*>(QStringLiteral("menuBookMark")))
+        menu->setSeparatorsCollapsible(false);
+
+    connect(&m_window, &frmMain::noteSearchRequested, this, &Notes::showNoteSearch);
+    connect(&m_window, &frmMain::addBookmarkRequested, this, &Notes::showAddBookmark);
+    connect(&m_window, &frmMain::editBookmarksRequested, this, &Notes::showEditBookmarks);
+    connect(&m_window, &frmMain::bookmarkChosen, this, &Notes::jumpToBookmark);
+    CreateMenu();
+}
+
+RecordCursor& Notes::cursor() const
+{
+    return m_window.datMain->cursor();
+}
+
+void Notes::CreateMenu()
+{
+    for (int entry = 3; entry <= 11; ++entry) {
+        m_window.mnuBookMark[size_t(entry)]->setText(QString());
+        m_window.mnuBookMark[size_t(entry)]->setVisible(false);
+    }
+    const Bookmarks& bookmarks = m_ctx.settings.bookmarks;
+    for (int n = 0; n < BookmarkSlots::kUsable; ++n) {
+        const BookmarkSlot& slot = bookmarks[size_t(n)];
+        if (slot.Text.isEmpty())
+            continue;
+        QAction* entry = m_window.mnuBookMark[size_t(3 + n)];
+        entry->setText(BookmarkSlots::menuCaption(slot));
+        entry->setVisible(true);
+    }
+}
+
+void Notes::jumpToBookmark(int index)
+{
+    const int n = index - 3;
+    if (n < 0 || n >= BookmarkSlots::kUsable)
+        return;
+    const BookmarkSlot& slot = m_ctx.settings.bookmarks[size_t(n)];
+    // The slot comes from the settings file, which anyone can edit: only a
+    // record ID goes into the criteria, never the text as it stands.
+    const std::optional<int> id = BookmarkSlots::recordId(slot);
+    if (!id) {
+        m_ctx.prompter->message(
+            QStringLiteral("This bookmark does not name a section of the book: its record ID "
+                           "is \"%1\". Use the BOOKMARK menu to remove it.")
+                .arg(slot.ID),
+            MsgIcon::Exclamation);
+        return;
+    }
+    try {
+        cursor().findFirst(QStringLiteral("ID = ") + QString::number(*id));
+    } catch (const CriteriaError& error) {
+        m_ctx.prompter->message(error.message(), MsgIcon::Exclamation);
+    }
+}
+
+frmNoteSearch* Notes::showNoteSearch()
+{
+    m_noteSearch = frmNoteSearch::open(m_ctx, cursor(), m_window.txtNote, &m_window);
+    return m_noteSearch;
+}
+
+frmAddBookMark* Notes::showAddBookmark()
+{
+    return frmAddBookMark::open(
+        m_ctx, cursor(), [this] { CreateMenu(); }, &m_window);
+}
+
+frmBookMark* Notes::showEditBookmarks()
+{
+    return frmBookMark::open(
+        m_ctx, [this] { CreateMenu(); }, &m_window);
+}
