@@ -11,6 +11,7 @@ packages=(
     bible-kjv bible-kjv-text
     xvfb xauth fonts-dejavu-core
     clang libclang-rt-14-dev
+    poppler-utils fonts-liberation2
 )
 
 missing=()

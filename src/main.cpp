@@ -5,6 +5,7 @@
 #include "FillTables.h"
 #include "Navigation.h"
 #include "Notes.h"
+#include "Output.h"
 #include "PageView.h"
 #include "QtCommonDialog.h"
 #include "QtPrintSink.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv)
             [&window] { window.applyDisplayToBoxes(); } });
     Navigation navigation(ctx, window, page);
     Notes notes(ctx, window);
+    Output output(ctx, window, page, navigation);
 
     // The first page is composed before the window is seen, so a file that is
     // not a book ends the program before a window flashes up.

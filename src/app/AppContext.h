@@ -5,6 +5,7 @@
 
 #include "BookLocator.h"
 #include "DisplaySettings.h"
+#include "PrintSink.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,7 @@ struct AppContext {
     Prompter* prompter = nullptr;
     CommonDialog* cdlPrint = nullptr;
     PrintSink* printer = nullptr;
+    PrintJob printerSetup; // the system's printer as SetupPrinter last set it up
     Clock* clock = nullptr;
     SettingsStore* store = nullptr;
 

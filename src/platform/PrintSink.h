@@ -3,13 +3,26 @@
 
 #include <QFont>
 #include <QImage>
+#include <QSizeF>
 #include <QString>
+#include <functional>
+
+class QPainter;
 
 struct PrintJob {
     QFont font;
     int copies = 1;
     bool landscape = false;
     QString documentName;
+};
+
+// A page the program draws itself, so that text stays text on the printer
+// (and in a PDF file). Drawn from the page's top left in logical pixels of
+// 15 twips; text is what the page shows, for the record.
+struct PrintedPage {
+    QSizeF size;
+    std::function<void(QPainter&)> draw;
+    QString text;
 };
 
 class PrintSink {
@@ -20,5 +33,8 @@ public:
     virtual bool printText(const PrintJob& job, const QString& text) = 0;
     // Prints a rendered window image, scaled to the page.
     virtual bool printImage(const PrintJob& job, const QImage& image) = 0;
+    // Prints one drawn page at its size. Sinks that cannot draw print the
+    // page's picture instead.
+    virtual bool printPage(const PrintJob& job, const PrintedPage& page);
     virtual QString errorString() const = 0;
 };

@@ -1,5 +1,7 @@
 #include "QtCommonDialog.h"
 
+#include "Prompter.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDir>
@@ -112,6 +114,9 @@ bool QtCommonDialog::ShowPrinter()
 {
     QPrinter* target = printer();
     target->setCopyCount(std::max(1, Copies));
+    // Printing to a file, the dialog suggests the document's name.
+    if (target->docName().isEmpty())
+        target->setDocName(kTitle);
     QPrintDialog dialog(target, dialogParent());
     // One page or one text is printed as a whole: no page range to choose.
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize

@@ -149,3 +149,28 @@ bool QtPrintSink::printImage(const PrintJob& job, const QImage& image)
     }
     return finish(painter);
 }
+
+bool QtPrintSink::printPage(const PrintJob& job, const PrintedPage& page)
+{
+    QPainter painter;
+    if (!begin(job, painter))
+        return false;
+    // A logical pixel is 15 twips, 1/96 inch; the page is drawn at that size
+    // and smaller only where the paper is.
+    const QSizeF paper(m_printer->width(), m_printer->height());
+    qreal scale = m_printer->resolution() * Twips::PerPixel / 1440.0;
+    if (!page.size.isEmpty()) {
+        scale = std::min({ scale, paper.width() / page.size.width(), paper.height() / page.size.height() });
+    }
+    for (int copy = 0; copy < drawnCopies(job); ++copy) {
+        if (copy > 0 && !newPage(painter))
+            return false;
+        painter.save();
+        painter.scale(scale, scale);
+        painter.setClipRect(QRectF(QPointF(0, 0), page.size));
+        if (page.draw)
+            page.draw(painter);
+        painter.restore();
+    }
+    return finish(painter);
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Printing on the desktop's printer: texts laid out on as many pages as they
-// need in the job's font, and window images at their size on the screen.
+// need in the job's font, and window images and drawn pages at their size on
+// the screen.
 
 #include "PrintSink.h"
 
@@ -20,6 +21,7 @@ public:
 
     bool printText(const PrintJob& job, const QString& text) override;
     bool printImage(const PrintJob& job, const QImage& image) override;
+    bool printPage(const PrintJob& job, const PrintedPage& page) override;
     QString errorString() const override { return m_error; }
 
     QPrinter* printer() const { return m_printer; }

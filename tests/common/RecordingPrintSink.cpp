@@ -1,5 +1,7 @@
 #include "RecordingPrintSink.h"
 
+#include <QPainter>
+
 void RecordingPrintSink::failAfter(int succeeding, const QString& error)
 {
     m_failAfter = attempts + succeeding;
@@ -28,11 +30,33 @@ bool RecordingPrintSink::printImage(const PrintJob& job, const QImage& image)
     return accept(PrintedItem { job, QString(), image, true });
 }
 
+bool RecordingPrintSink::printPage(const PrintJob& job, const PrintedPage& page)
+{
+    // Drawn at once: what the page draws may not outlive the call.
+    QImage picture(page.size.toSize(), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    if (page.draw) {
+        QPainter painter(&picture);
+        page.draw(painter);
+    }
+    return accept(PrintedItem { job, page.text, picture, false, true });
+}
+
+QList<PrintedItem> RecordingPrintSink::pages() const
+{
+    QList<PrintedItem> result;
+    for (const PrintedItem& item : printed) {
+        if (item.isPage)
+            result.append(item);
+    }
+    return result;
+}
+
 QStringList RecordingPrintSink::texts() const
 {
     QStringList result;
     for (const PrintedItem& item : printed) {
-        if (!item.isImage)
+        if (!item.isImage && !item.isPage)
             result.append(item.text);
     }
     return result;

@@ -9,22 +9,25 @@
 
 struct PrintedItem {
     PrintJob job;
-    QString text; // for printText
-    QImage image; // for printImage
+    QString text; // for printText, and what a drawn page shows
+    QImage image; // for printImage, and a drawn page's picture
     bool isImage = false;
+    bool isPage = false; // a drawn page
 };
 
 class RecordingPrintSink final : public PrintSink {
 public:
     bool printText(const PrintJob& job, const QString& text) override;
     bool printImage(const PrintJob& job, const QImage& image) override;
+    bool printPage(const PrintJob& job, const PrintedPage& page) override;
     QString errorString() const override { return m_error; }
 
     // Prints after the first `succeeding` ones fail with error; failing(0) refuses every one.
     void failAfter(int succeeding, const QString& error = QStringLiteral("The printer is out of paper."));
     void stopFailing() { m_failAfter = -1; }
 
-    QStringList texts() const;
+    QStringList texts() const; // printed texts
+    QList<PrintedItem> pages() const; // drawn pages
     QList<QImage> images() const;
 
     QList<PrintedItem> printed; // in the order printed; refused ones are not here

@@ -1,0 +1,49 @@
+#include "PrintText.h"
+
+#include "AppContext.h"
+#include "CommonDialog.h"
+#include "PrintSink.h"
+#include "Prompter.h"
+#include "frmPrint.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <memory>
+
+void SetupPrinter(AppContext& ctx)
+{
+    PrintJob& printer = ctx.printerSetup;
+    printer.font = QFont(QStringLiteral("arial"));
+    printer.font.setPointSize(12);
+    printer.copies = ctx.cdlPrint ? std::max(1, ctx.cdlPrint->Copies) : 1;
+    printer.landscape = false;
+    printer.documentName = kTitle;
+}
+
+void PrintText(AppContext& ctx, const QString& text)
+{
+    SetupPrinter(ctx);
+    if (!ctx.printer)
+        return;
+    bool printed = false;
+    {
+        auto surface = std::make_unique<frmPrint>();
+        surface->show();
+        // The box keeps one character per line break.
+        QString boxText = text;
+        boxText.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        surface->txtPrint->setPlainText(boxText);
+        QApplication::processEvents();
+
+        const frmPrint* drawn = surface.get();
+        const PrintedPage page { QSizeF(drawn->pageSize()),
+            [drawn](QPainter& painter) { drawn->drawPage(painter); }, drawn->printedText() };
+        printed = ctx.printer->printPage(ctx.printerSetup, page);
+    }
+    // The surface is gone before the reader is told, whatever happened.
+    if (!printed && ctx.prompter) {
+        ctx.prompter->message(
+            QStringLiteral("The page could not be printed.\r\n\r\n") + ctx.printer->errorString(),
+            MsgIcon::Exclamation);
+    }
+}

@@ -1,0 +1,81 @@
+#include "frmTempWindow.h"
+
+#include "AppContext.h"
+#include "CenterForm.h"
+#include "CopySelection.h"
+#include "FontChoice.h"
+#include "Twips.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+frmTempWindow::frmTempWindow(AppContext& context, const QString& pageText, QWidget* owner)
+    : QDialog(
+        owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
+    , m_ctx(context)
+{
+    setObjectName(QStringLiteral("frmTempWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Temporary Window"));
+    setFixedSize(Twips::toPixels(7905), Twips::toPixels(5100));
+
+    txtTempWindow = new QPlainTextEdit(this);
+    txtTempWindow->setObjectName(QStringLiteral("txtTempWindow"));
+    txtTempWindow->setAccessibleName(QStringLiteral("Page text"));
+    txtTempWindow->setGeometry(Twips::rect(0, 0, 7815, 4575));
+    txtTempWindow->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtTempWindow->setFont(fontOrFallback(QStringLiteral("MS Sans Serif"), 9.75, QFont::SansSerif));
+    // Tab moves on to the buttons rather than into the text.
+    txtTempWindow->setTabChangesFocus(true);
+
+    const struct {
+        int index;
+        const char* caption;
+        int left;
+    } buttons[] = { { 1, "&Copy", 4320 }, { 2, "Select &All", 5520 }, { 0, "Cl&ose", 6720 } };
+    for (const auto& button : buttons) {
+        QPushButton* cmd = new QPushButton(QString::fromLatin1(button.caption), this);
+        cmd->setObjectName(QStringLiteral("cmdTemp(%1)").arg(button.index));
+        cmd->setGeometry(Twips::rect(button.left, 4680, 1095, 375));
+        cmd->setAutoDefault(false);
+        connect(cmd, &QPushButton::clicked, this, [this, index = button.index] { cmdTempClick(index); });
+        cmdTemp[size_t(button.index)] = cmd;
+    }
+    cmdTemp[1]->setDefault(true);
+    setTabOrder(txtTempWindow, cmdTemp[1]);
+    setTabOrder(cmdTemp[1], cmdTemp[2]);
+    setTabOrder(cmdTemp[2], cmdTemp[0]);
+
+    ScreenSetup(pageText);
+}
+
+void frmTempWindow::ScreenSetup(const QString& pageText)
+{
+    CenterForm(this);
+    const DisplaySettings& display = m_ctx.display();
+    QFont font = txtTempWindow->font();
+    font.setBold(display.FontBold);
+    if (display.FontSize > 0)
+        font.setPointSize(display.FontSize);
+    if (!display.FontName.isEmpty())
+        font.setFamily(display.FontName);
+    font.setItalic(display.FontItalic);
+    txtTempWindow->setFont(font);
+    txtTempWindow->setPlainText(pageText);
+}
+
+void frmTempWindow::cmdTempClick(int index)
+{
+    switch (index) {
+    case 0:
+        close();
+        break;
+    case 1:
+        CopySelection(m_ctx, txtTempWindow, QStringLiteral("Please highlight some test first"));
+        break;
+    case 2:
+        txtTempWindow->setFocus(Qt::OtherFocusReason);
+        txtTempWindow->selectAll();
+        break;
+    }
+}
