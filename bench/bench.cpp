@@ -4,6 +4,7 @@
 
 #include "AppContext.h"
 #include "BenchUtil.h"
+#include "FeastBench.h"
 #include "BookTable.h"
 #include "PageView.h"
 #include "Prompter.h"
@@ -67,6 +68,8 @@ int main(int argc, char** argv)
         view.open();
         report("compose a page of 10 sections", median(51, [&] { view.WriteTextToScreen(); }), 1);
     }
+
+    benchFeast(book);
 
     // The whole program, from process start to its first painted page.
     std::vector<double> starts;

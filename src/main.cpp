@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "BookEmblem.h"
+#include "FeastPreparation.h"
 #include "FillTables.h"
 #include "Navigation.h"
 #include "Notes.h"
@@ -98,6 +99,7 @@ int main(int argc, char** argv)
     Navigation navigation(ctx, window, page);
     Notes notes(ctx, window);
     Output output(ctx, window, page, navigation);
+    FeastPreparation feast(ctx, window);
 
     // The first page is composed before the window is seen, so a file that is
     // not a book ends the program before a window flashes up.

@@ -7,6 +7,7 @@
 #include "DisplaySettings.h"
 #include "PrintSink.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -24,10 +25,17 @@ struct AppFlags {
     bool gSuppressSectionClick = false;
 };
 
+// One feast of the calendar: its name and its date as "March 21".
+struct FeastCalendarRow {
+    QString Name;
+    QString Date;
+};
+
 struct AppContext {
     StoredSettings settings;
     AppFlags flags;
     QStringList SectionList; // "1" to "84", filled by FillTables
+    QList<FeastCalendarRow> FeastCalendar; // the nineteen feasts, filled by FillTables
 
     Prompter* prompter = nullptr;
     CommonDialog* cdlPrint = nullptr;

@@ -1,0 +1,62 @@
+// The feast wizard on a large book: the topic search over every section and
+// the selection list it fills, capped at 500 items.
+
+#include "FeastBench.h"
+
+#include "AppContext.h"
+#include "BenchUtil.h"
+#include "FillTables.h"
+#include "RecordCursor.h"
+#include "frmFeast.h"
+#include "frmFeastSelect.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <cstdio>
+#include <memory>
+
+void benchFeast(const QString& book)
+{
+    AppContext ctx;
+    SilentPrompter prompter;
+    ctx.prompter = &prompter;
+    FillTables(ctx);
+    RecordCursor datMain;
+    datMain.setDatabaseName(book);
+    datMain.refresh();
+    QStringList writings;
+    frmFeast* wizard = frmFeast::open(ctx, datMain, writings, nullptr);
+    if (!wizard) {
+        std::fprintf(stderr, "the feast wizard did not open\n");
+        return;
+    }
+    wizard->cmbNumber->setCurrentIndex(0);
+
+    const struct {
+        const char* topic;
+        const char* what;
+    } topics[] = {
+        { "lord", "feast topic search + list, common word (500 listed)" },
+        { "unity", "feast topic search + list, rare word" },
+        { "l?rd*h", "feast topic search + list, wildcards (500 listed)" },
+    };
+    for (const auto& run : topics) {
+        wizard->txtConcept->setText(QString::fromLatin1(run.topic));
+        int listed = 0;
+        int found = 0;
+        const double ms = median(21, [&] {
+            if (!wizard->FindFeastWrittings())
+                return;
+            // Built as the wizard builds it, but not shown: the figure is the
+            // search and the list, not the window system.
+            frmFeastSelect select(ctx, *wizard, writings);
+            select.SetupFeastSelect();
+            listed = select.lstFeast->count();
+            found = wizard->datFeast->recordCount();
+        });
+        report(run.what, ms, 5);
+        std::printf("  (topic \"%s\": %d found, %d listed)\n", run.topic, found, listed);
+    }
+    delete wizard;
+}

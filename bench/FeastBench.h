@@ -1,0 +1,6 @@
+#pragma once
+// Figures for the feast wizard on the book named.
+
+#include <QString>
+
+void benchFeast(const QString& book);

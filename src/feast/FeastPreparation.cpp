@@ -1,0 +1,24 @@
+#include "FeastPreparation.h"
+
+#include "DataControl.h"
+#include "frmFeast.h"
+#include "frmMain.h"
+
+FeastPreparation::FeastPreparation(AppContext& context, frmMain& window, QObject* parent)
+    : QObject(parent)
+    , m_ctx(context)
+    , m_window(window)
+{
+    connect(&m_window, &frmMain::feastWizardRequested, this, &FeastPreparation::showWizard);
+}
+
+frmFeast* FeastPreparation::showWizard()
+{
+    m_wizard = frmFeast::open(m_ctx, m_window.datMain->cursor(), gFeastWritings, &m_window);
+    return m_wizard;
+}
+
+frmFeast* FeastPreparation::wizard() const
+{
+    return m_wizard.data();
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The selection window: the sections the topic search found, of which the
+// reader picks the writings for the feast. Ok builds the programme in list
+// order and moves the wizard on to its output step.
+
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+#include <array>
+
+struct AppContext;
+class frmFeast;
+class QGroupBox;
+class QListWidget;
+class QPushButton;
+
+class frmFeastSelect : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kMaxItems = 500;
+
+    frmFeastSelect(AppContext& context, frmFeast& wizard, QStringList& gFeastWritings);
+
+    // Builds, centres, fills and shows the window.
+    static frmFeastSelect* open(AppContext& context, frmFeast& wizard, QStringList& gFeastWritings);
+
+    // Fills lstFeast and ItemIDs from the wizard's datFeast.
+    void SetupFeastSelect();
+    void cmdFeastSelectClick(int index);
+
+    QGroupBox* famFeast;
+    QListWidget* lstFeast;
+    std::array<QPushButton*, 2> cmdFeastSelect {};
+    QList<int> ItemIDs; // the record ID of each item of lstFeast
+
+public Q_SLOTS:
+    void reject() override; // Cancel and Esc
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void confirm();
+
+    AppContext& m_ctx;
+    frmFeast& m_wizard;
+    QStringList& m_writings;
+};
