@@ -1,13 +1,21 @@
 #pragma once
 // The program as main() wires it, over a book file and a settings folder of
-// the test's choosing, with the scripted Prompter: the main window, the
-// reading view, navigation and the safeguards.
+// the test's choosing, with the scripted seams: the main window, the reading
+// view, navigation, notes and bookmarks, output, the feast preparation and
+// the safeguards.
 
 #include "AppContext.h"
 #include "BookFixture.h"
+#include "Clock.h"
 #include "DataControl.h"
+#include "FeastPreparation.h"
+#include "FillTables.h"
 #include "Navigation.h"
+#include "Notes.h"
+#include "Output.h"
 #include "PageView.h"
+#include "RecordingPrintSink.h"
+#include "ScriptedCommonDialog.h"
 #include "RecordCursor.h"
 #include "Safeguards.h"
 #include "ScriptedPrompter.h"
@@ -28,6 +36,9 @@ struct SafetyHarness {
         : store(settingsFolder + QStringLiteral("/vorlend.ini"))
     {
         ctx.prompter = &prompter;
+        ctx.cdlPrint = &dialog;
+        ctx.printer = &sink;
+        ctx.clock = &clock;
         ctx.store = &store;
         ctx.bookPath = bookPath;
     }
@@ -36,6 +47,7 @@ struct SafetyHarness {
     // opening, then the safeguards. False where the program would end.
     bool start()
     {
+        FillTables(ctx);
         store.LoadSettings(ctx.settings);
         window = std::make_unique<frmMain>(ctx);
         loaded = window->load();
@@ -45,6 +57,9 @@ struct SafetyHarness {
             PageWidgets { window.get(), window->txtMain, window->txtNote, window->txtFind,
                 &window->datMain->cursor(), [this] { window->applyDisplayToBoxes(); } });
         nav = std::make_unique<Navigation>(ctx, *window, *page);
+        notes = std::make_unique<Notes>(ctx, *window);
+        output = std::make_unique<Output>(ctx, *window, *page, *nav);
+        feast = std::make_unique<FeastPreparation>(ctx, *window);
         opened = page->open();
         if (opened)
             guards = std::make_unique<Safeguards>(ctx, *window, *page);
@@ -68,11 +83,17 @@ struct SafetyHarness {
     }
 
     ScriptedPrompter prompter;
+    ScriptedCommonDialog dialog;
+    RecordingPrintSink sink;
+    FixedClock clock { QDate(2026, 5, 1) };
     SettingsStore store;
     AppContext ctx;
     std::unique_ptr<frmMain> window;
     std::unique_ptr<PageView> page;
     std::unique_ptr<Navigation> nav;
+    std::unique_ptr<Notes> notes;
+    std::unique_ptr<Output> output;
+    std::unique_ptr<FeastPreparation> feast;
     std::unique_ptr<Safeguards> guards;
     bool loaded = false;
     bool opened = false;

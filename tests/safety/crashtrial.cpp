@@ -11,8 +11,13 @@
 //       waits, with the note still in the box, for the end the test sends.
 
 #include "AppContext.h"
+#include "Clock.h"
 #include "DataControl.h"
+#include "FeastPreparation.h"
+#include "FillTables.h"
 #include "Navigation.h"
+#include "Notes.h"
+#include "Output.h"
 #include "PageView.h"
 #include "Prompter.h"
 #include "RecordCursor.h"
@@ -72,11 +77,14 @@ int main(int argc, char** argv)
 
     PrintingPrompter prompter;
     SettingsStore store(QFile::decodeName(argv[3]) + QStringLiteral("/vorlend.ini"));
+    SystemClock clock;
     AppContext ctx;
     ctx.prompter = &prompter;
+    ctx.clock = &clock;
     ctx.store = &store;
     ctx.bookPath = QFile::decodeName(argv[2]);
 
+    FillTables(ctx);
     store.LoadSettings(ctx.settings);
     frmMain window(ctx);
     if (!window.load())
@@ -85,6 +93,9 @@ int main(int argc, char** argv)
         PageWidgets { &window, window.txtMain, window.txtNote, window.txtFind, &window.datMain->cursor(),
             [&window] { window.applyDisplayToBoxes(); } });
     Navigation navigation(ctx, window, page);
+    Notes notes(ctx, window);
+    Output output(ctx, window, page, navigation);
+    FeastPreparation feast(ctx, window);
     if (!page.open())
         return 1;
     Safeguards safeguards(ctx, window, page);

@@ -1,6 +1,11 @@
 #include "NoteRecovery.h"
 #include "SafetyHarness.h"
 #include "TestMain.h"
+#include "frmAddBookMark.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <QSettings>
 #include <csignal>
@@ -42,15 +47,19 @@ private Q_SLOTS:
         SafetyHarness h(book.path(), settings.path());
         QVERIFY(h.start());
         QVERIFY(h.show());
-        h.ctx.settings.bookmarks[0] = BookmarkSlot { QStringLiteral("Morning"), QStringLiteral("1"),
-            QStringLiteral("1"), QStringLiteral("2") };
-        h.ctx.display().ParagraphsPerPage = 2;
+        h.next();
+        frmAddBookMark* dialog = h.notes->showAddBookmark();
+        QVERIFY(dialog);
+        QTest::keyClicks(dialog->txtAddBookMark, QStringLiteral("Morning"));
+        QTest::mouseClick(dialog->cmdAddBookMark[0], Qt::LeftButton);
+        QVERIFY(h.window->isActiveWindow() || showActive(h.window.get()));
+        h.window->mnuPara[2]->trigger();
         h.typeNote(QStringLiteral("Still in the box"));
         QVERIFY(h.cursor().hasPendingNote());
 
         ::raise(signal);
         QTRY_VERIFY(!h.window->isVisible());
-        QCOMPARE(book.storedNote(1), QStringLiteral("Still in the box"));
+        QCOMPARE(book.storedNote(2), QStringLiteral("Still in the box"));
         QSettings ini(settings.filePath(QStringLiteral("vorlend.ini")), QSettings::IniFormat);
         QCOMPARE(ini.value(QStringLiteral("Settings/BookMarkText0")).toString(), QStringLiteral("Morning"));
         QCOMPARE(ini.value(QStringLiteral("Settings/BookMarkID0")).toString(), QStringLiteral("2"));
