@@ -2,6 +2,14 @@
 #include "NoteRecovery.h"
 #include "SafetyHarness.h"
 #include "TestMain.h"
+#include "frmFeast.h"
+#include "frmFeastSelect.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -345,6 +353,69 @@ private Q_SLOTS:
         QFile::remove(disk.dir.filePath(QStringLiteral("filler")));
         QTRY_VERIFY_WITH_TIMEOUT(!h.cursor().hasPendingNote(), Safeguards::kRetryMs + 3000);
         QVERIFY(h.window->close());
+    }
+    // The page export and the feast programme onto a disk with no room: the
+    // message gives the reason, and a file that was there stays whole.
+    void outputOnAFullDisk_data()
+    {
+        QTest::addColumn<bool>("feast");
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("export, new file") << false << false;
+        QTest::newRow("export over a file") << false << true;
+        QTest::newRow("feast programme, new file") << true << false;
+        QTest::newRow("feast programme over a file") << true << true;
+    }
+    void outputOnAFullDisk()
+    {
+        QFETCH(bool, feast);
+        QFETCH(bool, existing);
+        SmallDisk disk("64k");
+        if (!disk.mounted)
+            QSKIP("this machine does not allow mounting a small file system");
+        BookFixture book(BookFixture::numbered(8));
+        QTemporaryDir settings;
+        SafetyHarness h(book.path(), settings.path());
+        QVERIFY(h.start());
+        QVERIFY(h.show());
+        const QString target = disk.dir.filePath(QStringLiteral("out.txt"));
+        const QByteArray before("the reader's own file\r\n");
+        if (existing)
+            writeBytes(target, before);
+        disk.fill();
+        h.dialog.chooseSaveFile(target);
+        if (existing)
+            h.prompter.expect(MsgAnswer::Yes); // overwrite it
+        h.prompter.expect(MsgAnswer::Ok);
+
+        if (feast) {
+            h.window->mnuTools[6]->trigger();
+            frmFeast* wizard = h.feast->wizard();
+            QVERIFY(wizard && QTest::qWaitForWindowActive(wizard));
+            QTest::mouseClick(wizard->cmdNext[0], Qt::LeftButton);
+            QTest::mouseClick(wizard->cmdNext[1], Qt::LeftButton);
+            wizard->cmbNumber->setCurrentIndex(0);
+            QTest::mouseClick(wizard->cmdNext[2], Qt::LeftButton);
+            wizard->txtConcept->setText(QStringLiteral("text"));
+            QTest::mouseClick(wizard->cmdNext[3], Qt::LeftButton);
+            frmFeastSelect* select = wizard->selectWindow();
+            QVERIFY(select && QTest::qWaitForWindowActive(select));
+            QListWidgetItem* item = select->lstFeast->item(0);
+            QTest::mouseClick(select->lstFeast->viewport(), Qt::LeftButton, {},
+                select->lstFeast->visualItemRect(item).center());
+            QTest::mouseClick(select->cmdFeastSelect[1], Qt::LeftButton);
+            QCOMPARE(wizard->CurrentStep, 5);
+            QTest::mouseClick(wizard->cmdOutput[1], Qt::LeftButton);
+        } else {
+            h.window->mnuFile[2]->trigger();
+        }
+        QCOMPARE(h.prompter.pendingAnswers(), 0);
+        const RecordedMessage told = h.prompter.last();
+        QCOMPARE(told.icon, MsgIcon::Exclamation);
+        QVERIFY2(told.text.contains(QStringLiteral("No space left on device")), qPrintable(told.text));
+        if (existing)
+            QCOMPARE(readBytes(target), before);
+        else
+            QVERIFY(!QFile::exists(target));
     }
 };
 
