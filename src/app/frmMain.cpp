@@ -317,6 +317,20 @@ bool frmMain::shutdown()
     return true;
 }
 
+void frmMain::saveUnattended()
+{
+    QString error;
+    bool noteWritten = false;
+    {
+        const QSignalBlocker quiet(&datMain->cursor());
+        noteWritten = datMain->cursor().flushNote(&error);
+    }
+    if (!noteWritten && m_keepUnsavedNotes)
+        m_keepUnsavedNotes();
+    if (m_ctx.store)
+        m_ctx.store->SaveSettings(m_ctx.settings);
+}
+
 void frmMain::endUnattended()
 {
     m_unattended = true;

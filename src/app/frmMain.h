@@ -58,6 +58,11 @@ public:
     // (the session ending, a signal): no question and no message; notes the
     // book refuses go to the keeper below.
     void endUnattended();
+    // Saves what File, Exit saves (the note, or the keeper has it; the
+    // settings), asking nothing, and stays open: the desktop session is
+    // about to end and will say whether it does.
+    void saveUnattended();
+    bool hasEnded() const { return m_ended; }
     // Keeps the notes the book refused somewhere safe when the run ends
     // without them; true when they are kept.
     void setUnsavedNoteKeeper(std::function<bool()> keeper) { m_keepUnsavedNotes = std::move(keeper); }

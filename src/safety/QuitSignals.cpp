@@ -30,9 +30,10 @@ extern "C" void onSignal(int signal)
 }
 }
 
-QuitSignals::QuitSignals(std::function<void()> onQuit, QObject* parent)
+QuitSignals::QuitSignals(std::function<void()> onQuit, std::function<void()> onSessionSave, QObject* parent)
     : QObject(parent)
     , m_onQuit(std::move(onQuit))
+    , m_onSessionSave(std::move(onSessionSave))
 {
     if (g_pipe[0] >= 0)
         throw std::logic_error("QuitSignals is installed already");
@@ -50,11 +51,10 @@ QuitSignals::QuitSignals(std::function<void()> onQuit, QObject* parent)
 
 #ifndef QT_NO_SESSIONMANAGER
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        // The desktop is ending the session: save as at File, Exit, with no
-        // question, since nobody may be there to answer it.
-        connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
-            manager.release();
-            quit();
+        // Nobody may be there to answer a question: none is asked.
+        connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+            if (m_onSessionSave)
+                m_onSessionSave();
         });
     }
 #endif

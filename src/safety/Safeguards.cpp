@@ -11,6 +11,7 @@
 #include "frmMain.h"
 #include "DataControl.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -44,7 +45,14 @@ Safeguards::Safeguards(AppContext& ctx, frmMain& window, PageView& page, QObject
     });
 
     m_window.setUnsavedNoteKeeper([this] { return keepPendingNotes(); });
-    m_signals = std::make_unique<QuitSignals>([this] { m_window.endUnattended(); });
+    m_signals = std::make_unique<QuitSignals>(
+        [this] { m_window.endUnattended(); }, [this] { m_window.saveUnattended(); });
+    // An end the window did not see (the session's own, by quitting the
+    // application) still saves what File, Exit saves.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+        if (!m_window.hasEnded())
+            m_window.saveUnattended();
+    });
 
     QTimer::singleShot(0, this, &Safeguards::checkAtStart);
 }

@@ -6,8 +6,9 @@
 //   every few seconds and kept in a recovery file beside the settings, which
 //   the next start offers back;
 // - a read-only book is announced once, at start;
-// - SIGTERM, SIGINT, SIGHUP and the session's end close the main window
-//   through its normal shutdown, with no question asked.
+// - SIGTERM, SIGINT and SIGHUP close the main window through its normal
+//   shutdown, with no question asked; the session's request to save, and an
+//   application quit the window did not see, save the same way.
 
 #include "NoteRecovery.h"
 

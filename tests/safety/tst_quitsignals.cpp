@@ -67,6 +67,24 @@ private Q_SLOTS:
         QVERIFY(h.prompter.messages.isEmpty());
     }
 
+    // The session's own end quits the application without closing the
+    // window: what File, Exit saves is saved all the same.
+    void quitTheWindowDidNotSee()
+    {
+        BookFixture book(BookFixture::numbered(8));
+        QTemporaryDir settings;
+        SafetyHarness h(book.path(), settings.path());
+        QVERIFY(h.start());
+        QVERIFY(h.show());
+        h.typeNote(QStringLiteral("Saved on the way out"));
+        h.ctx.display().ParagraphsPerPage = 9;
+        QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+        QCOMPARE(book.storedNote(1), QStringLiteral("Saved on the way out"));
+        QSettings ini(settings.filePath(QStringLiteral("vorlend.ini")), QSettings::IniFormat);
+        QCOMPARE(ini.value(QStringLiteral("Settings/ParagraphsPerPage")).toString(), QStringLiteral("9"));
+        QVERIFY(h.prompter.messages.isEmpty());
+    }
+
     // No reader to ask: a note the book refuses goes to the recovery file,
     // and the next start offers it back.
     void refusedNoteKeptForTheNextStart_data()
