@@ -40,6 +40,7 @@ Safeguards::Safeguards(AppContext& ctx, frmMain& window, PageView& page, QObject
     connect(m_window.txtNote, &QPlainTextEdit::textChanged, this, &Safeguards::noteTyped);
     connect(&cursor(), &RecordCursor::reposition, this, &Safeguards::afterMove);
     connect(&cursor(), &RecordCursor::noteWriteFailed, this, [this] {
+        m_pending = true;
         keepPendingNotes();
         m_autosave.start(kRetryMs);
     });
@@ -74,8 +75,10 @@ QString Safeguards::bookPath() const
 
 void Safeguards::noteTyped()
 {
-    if (cursor().hasPendingNote())
+    if (cursor().hasPendingNote()) {
+        m_pending = true;
         m_autosave.start(kAutosaveMs);
+    }
 }
 
 void Safeguards::autosave()
@@ -97,8 +100,10 @@ void Safeguards::autosave()
 
 void Safeguards::afterMove()
 {
-    if (cursor().hasPendingNote())
+    if (cursor().hasPendingNote() || !m_pending)
         return;
+    // What was pending has been written.
+    m_pending = false;
     if (m_kept)
         keepPendingNotes();
     if (m_readOnly) {
@@ -206,6 +211,7 @@ void Safeguards::offerRecovered()
             restore(note);
     }
     // What the book still refuses stays on disk; a note the reader declined goes.
+    m_pending = cursor().hasPendingNote();
     m_kept = true;
     keepPendingNotes();
 }

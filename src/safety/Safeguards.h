@@ -64,4 +64,5 @@ private:
     bool m_kept = false; // the recovery file may hold notes of this book
     QList<RecoveredNote> m_unplaced; // kept for record IDs this book lacks
     bool m_readOnly = false;
+    bool m_pending = false; // a note was pending at the last look
 };

@@ -193,6 +193,8 @@ private Q_SLOTS:
         QCOMPARE(h.prompter.last().icon, MsgIcon::Exclamation);
         QVERIFY(h.prompter.last().text.contains(QStringLiteral("cannot be written")));
 
+        h.next(); // moving about writes nothing and says nothing
+        h.window->findChild<QToolButton*>(QStringLiteral("cmdFirst"))->click();
         h.typeNote(QStringLiteral("first"));
         h.next();
         h.typeNote(QStringLiteral("second"));
