@@ -63,14 +63,16 @@ bool NoteRecovery::keep(const QString& bookPath, const QList<RecoveredNote>& not
     } else {
         QJsonArray list;
         for (const RecoveredNote& note : notes)
-            list.append(QJsonObject { { QStringLiteral("id"), note.id }, { QStringLiteral("section"), note.section },
-                { QStringLiteral("page"), note.page }, { QStringLiteral("text"), note.text } });
+            list.append(
+                QJsonObject { { QStringLiteral("id"), note.id }, { QStringLiteral("section"), note.section },
+                    { QStringLiteral("page"), note.page }, { QStringLiteral("text"), note.text } });
         books.insert(key, list);
     }
 
     if (books.isEmpty()) {
         if (QFile::exists(m_path) && !QFile::remove(m_path)) {
-            m_error = QStringLiteral("The file %1 could not be removed.").arg(QDir::toNativeSeparators(m_path));
+            m_error
+                = QStringLiteral("The file %1 could not be removed.").arg(QDir::toNativeSeparators(m_path));
             return false;
         }
         return true;

@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "BookTable.h"
+#include "DataControl.h"
 #include "Database.h"
 #include "PageView.h"
 #include "Prompter.h"
@@ -9,7 +10,6 @@
 #include "RecordCursor.h"
 #include "SettingsStore.h"
 #include "frmMain.h"
-#include "DataControl.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -121,7 +121,8 @@ QList<RecoveredNote> Safeguards::pendingNotes() const
         return notes;
     for (int row = 0; row < table->rowCount(); ++row) {
         if (table->isPending(row))
-            notes.append(RecoveredNote { table->id(row), table->roman(row), table->page(row), table->note(row) });
+            notes.append(
+                RecoveredNote { table->id(row), table->roman(row), table->page(row), table->note(row) });
     }
     return notes;
 }
@@ -158,8 +159,9 @@ void Safeguards::checkAtStart()
         m_window.txtNote->setReadOnly(true);
         if (m_ctx.prompter)
             m_ctx.prompter->message(
-                QStringLiteral("The book %1 holds no sections: its table tblMain is empty, so there is nothing "
-                               "to show.\r\n\r\nA book is made from a text file with corvessa-book.")
+                QStringLiteral(
+                    "The book %1 holds no sections: its table tblMain is empty, so there is nothing "
+                    "to show.\r\n\r\nA book is made from a text file with corvessa-book.")
                     .arg(QDir::toNativeSeparators(QFileInfo(bookPath()).absoluteFilePath())),
                 MsgIcon::Information);
         return;
@@ -170,10 +172,11 @@ void Safeguards::checkAtStart()
         m_page.setReportNoteFailures(false);
         if (m_ctx.prompter)
             m_ctx.prompter->message(
-                QStringLiteral("The book %1 cannot be written (it is read-only, or its folder is), so notes "
-                               "cannot be saved to it.\r\n\r\nWhat you type is kept, and saved as soon as the "
-                               "book can be written; notes not saved by the end are offered again at the "
-                               "next start.")
+                QStringLiteral(
+                    "The book %1 cannot be written (it is read-only, or its folder is), so notes "
+                    "cannot be saved to it.\r\n\r\nWhat you type is kept, and saved as soon as the "
+                    "book can be written; notes not saved by the end are offered again at the "
+                    "next start.")
                     .arg(QDir::toNativeSeparators(QFileInfo(bookPath()).absoluteFilePath())),
                 MsgIcon::Exclamation);
     }
@@ -205,7 +208,7 @@ void Safeguards::offerRecovered()
             ? m_ctx.prompter->message(QStringLiteral("A note you were writing on section %1 was not saved. "
                                                      "Restore it?\r\n\r\n%2")
                                           .arg(where, excerpt(note.text)),
-                  MsgIcon::Question, MsgButtons::YesNo)
+                MsgIcon::Question, MsgButtons::YesNo)
             : MsgAnswer::No;
         if (answer == MsgAnswer::Yes)
             restore(note);

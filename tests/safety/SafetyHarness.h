@@ -14,10 +14,10 @@
 #include "Notes.h"
 #include "Output.h"
 #include "PageView.h"
-#include "RecordingPrintSink.h"
-#include "ScriptedCommonDialog.h"
 #include "RecordCursor.h"
+#include "RecordingPrintSink.h"
 #include "Safeguards.h"
+#include "ScriptedCommonDialog.h"
 #include "ScriptedPrompter.h"
 #include "SettingsStore.h"
 #include "ShowActive.h"
@@ -26,9 +26,9 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <QTemporaryDir>
 #include <memory>
 
 struct SafetyHarness {
@@ -79,7 +79,8 @@ struct SafetyHarness {
     // The next section, by the data control's own arrow.
     void next()
     {
-        QTest::mouseClick(window->datMain->findChild<QToolButton*>(QStringLiteral("cmdNext")), Qt::LeftButton);
+        QTest::mouseClick(
+            window->datMain->findChild<QToolButton*>(QStringLiteral("cmdNext")), Qt::LeftButton);
     }
 
     ScriptedPrompter prompter;

@@ -85,8 +85,7 @@ struct SmallDisk {
         if (!filler.open(QIODevice::WriteOnly))
             return;
         const QByteArray block(4096, 'f');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
+        while (filler.write(block) == block.size() && filler.flush()) { }
     }
     QTemporaryDir dir;
     bool mounted = false;
@@ -110,8 +109,8 @@ private Q_SLOTS:
         QTest::newRow("empty") << QByteArray() << QStringLiteral("The file is empty: it holds no book.");
         QTest::newRow("truncated") << book.left(book.size() / 3) << QStringLiteral("The file is cut short");
         QTest::newRow("corrupt") << corrupt << QStringLiteral("The file is damaged");
-        QTest::newRow("random bytes") << randomBytes(8192, 7)
-                                      << QStringLiteral("the file is not an SQLite database.");
+        QTest::newRow("random bytes")
+            << randomBytes(8192, 7) << QStringLiteral("the file is not an SQLite database.");
         QTest::newRow("a text file") << QByteArray("Psalm 23\nThe Lord is my shepherd.\n")
                                      << QStringLiteral("the file is not an SQLite database.");
         QTest::newRow("only the magic") << QByteArray("SQLite format 3\0", 16)
@@ -136,7 +135,8 @@ private Q_SLOTS:
         QCOMPARE(h.prompter.messages.size(), 1);
         const RecordedMessage said = h.prompter.last();
         QCOMPARE(said.icon, MsgIcon::Critical);
-        QVERIFY2(said.text.startsWith(QStringLiteral("The file %1 could not be opened as a book.\r\n\r\n").arg(path)),
+        QVERIFY2(said.text.startsWith(
+                     QStringLiteral("The file %1 could not be opened as a book.\r\n\r\n").arg(path)),
             qPrintable(said.text));
         QVERIFY2(said.text.contains(reason), qPrintable(said.text));
         h.window.reset();
@@ -154,8 +154,9 @@ private Q_SLOTS:
         QVERIFY(!h.start());
         QCOMPARE(h.prompter.last().text,
             folder.path()
-                + QStringLiteral(" is a folder, not a book file.\r\n\r\nPlease name the book file itself on the "
-                                 "command line."));
+                + QStringLiteral(
+                    " is a folder, not a book file.\r\n\r\nPlease name the book file itself on the "
+                    "command line."));
         QVERIFY(QDir(folder.path()).isEmpty());
     }
 
@@ -249,7 +250,8 @@ private Q_SLOTS:
         h.prompter.expect(MsgAnswer::Ok);
         h.next(); // waits two seconds for the lock, then keeps the note pending
         QTRY_COMPARE(h.prompter.messages.size(), 1);
-        QVERIFY2(h.prompter.last().text.contains(QStringLiteral("locked")), qPrintable(h.prompter.last().text));
+        QVERIFY2(
+            h.prompter.last().text.contains(QStringLiteral("locked")), qPrintable(h.prompter.last().text));
         QVERIFY(h.cursor().hasPendingNote());
         int status = 0;
         QCOMPARE(::waitpid(holder, &status, 0), holder);
@@ -289,7 +291,9 @@ private Q_SLOTS:
         QVERIFY(h.window->close());
         QVERIFY(h.prompter.messages.isEmpty());
         QVERIFY(QFileInfo(ini).size() < 64 * 1024);
-        QCOMPARE(QSettings(ini, QSettings::IniFormat).value(QStringLiteral("Settings/ParagraphsPerPage")).toString(),
+        QCOMPARE(QSettings(ini, QSettings::IniFormat)
+                     .value(QStringLiteral("Settings/ParagraphsPerPage"))
+                     .toString(),
             QStringLiteral("6"));
     }
 

@@ -58,7 +58,8 @@ QString quickCheck(const QString& path)
 
 QString describe(const QString& note)
 {
-    return note.isNull() ? QStringLiteral("(none)") : note.left(20) + QStringLiteral("… %1 chars").arg(note.size());
+    return note.isNull() ? QStringLiteral("(none)")
+                         : note.left(20) + QStringLiteral("… %1 chars").arg(note.size());
 }
 }
 
@@ -96,17 +97,20 @@ private Q_SLOTS:
                 }
             }
             writesSeen += last;
-            const QString where = QStringLiteral("trial %1, killed after %2 ms and %3 writes").arg(trial).arg(wait).arg(last);
+            const QString where
+                = QStringLiteral("trial %1, killed after %2 ms and %3 writes").arg(trial).arg(wait).arg(last);
             QCOMPARE(quickCheck(book.path()), QStringLiteral("ok"));
             for (int section : { 1, 2 }) {
                 const QString stored = book.storedNote(section);
-                const QString old = returned.count(section) ? CrashTrialNote::text(returned[section]) : QString();
+                const QString old
+                    = returned.count(section) ? CrashTrialNote::text(returned[section]) : QString();
                 const int inFlight = last + 1;
                 const bool maybeNew = CrashTrialNote::sectionOf(inFlight) == section;
                 if (stored == old)
                     continue;
                 QVERIFY2(maybeNew && stored == CrashTrialNote::text(inFlight),
-                    qPrintable(where + QStringLiteral(": section %1 holds %2").arg(section).arg(describe(stored))));
+                    qPrintable(
+                        where + QStringLiteral(": section %1 holds %2").arg(section).arg(describe(stored))));
                 ++killedMidWrite;
             }
         }
@@ -138,8 +142,10 @@ private Q_SLOTS:
         QCOMPARE(quickCheck(book.path()), QStringLiteral("ok"));
         QCOMPARE(book.storedNote(1), CrashTrialNote::text(1));
         QSettings ini(settings.filePath(QStringLiteral("vorlend.ini")), QSettings::IniFormat);
-        QCOMPARE(ini.value(QStringLiteral("Settings/BookMarkText0")).toString(), QStringLiteral("Kept at the end"));
-        QVERIFY(!QFile::exists(NoteRecovery::besideSettings(settings.filePath(QStringLiteral("vorlend.ini")))));
+        QCOMPARE(ini.value(QStringLiteral("Settings/BookMarkText0")).toString(),
+            QStringLiteral("Kept at the end"));
+        QVERIFY(
+            !QFile::exists(NoteRecovery::besideSettings(settings.filePath(QStringLiteral("vorlend.ini")))));
     }
 };
 

@@ -19,16 +19,48 @@ namespace {
 // pattern characters, NUL, what invalid UTF-8 turns into, lone surrogates,
 // SQL words and comment marks, letters of either case and beyond ASCII.
 const QStringList kPieces {
-    QStringLiteral("'"), QStringLiteral("''"), QStringLiteral("\""), QStringLiteral("[") , QStringLiteral("]"),
-    QStringLiteral("[!a-c]"), QStringLiteral("("), QStringLiteral(")"), QStringLiteral("*"), QStringLiteral("?"),
-    QStringLiteral("#"), QStringLiteral("!"), QString(QChar(0)), QString::fromUtf8("\xC3\x28\xFF\xFE"),
-    QString(QChar(0xD800)), QString(QChar(0xDC00)), QStringLiteral("'; DROP TABLE tblMain; --"),
-    QStringLiteral(" OR 1=1"), QStringLiteral("/*"), QStringLiteral("*/"), QStringLiteral("--"),
-    QStringLiteral(" AND "), QStringLiteral("NULL"), QStringLiteral("%"), QStringLiteral("_"),
-    QStringLiteral("unity"), QStringLiteral("Unity"), QStringLiteral("UNITY"), QStringLiteral("Bahá'í"),
-    QStringLiteral("BAHÁ'Í"), QStringLiteral("straße"), QStringLiteral("ΣΟΦΊΑ"), QStringLiteral("σοφία"),
-    QStringLiteral("😀"), QStringLiteral(" "), QStringLiteral("  "), QStringLiteral("\t"), QStringLiteral("7"),
-    QStringLiteral("light"), QStringLiteral("Light"), QStringLiteral("\\"), QStringLiteral(";"),
+    QStringLiteral("'"),
+    QStringLiteral("''"),
+    QStringLiteral("\""),
+    QStringLiteral("["),
+    QStringLiteral("]"),
+    QStringLiteral("[!a-c]"),
+    QStringLiteral("("),
+    QStringLiteral(")"),
+    QStringLiteral("*"),
+    QStringLiteral("?"),
+    QStringLiteral("#"),
+    QStringLiteral("!"),
+    QString(QChar(0)),
+    QString::fromUtf8("\xC3\x28\xFF\xFE"),
+    QString(QChar(0xD800)),
+    QString(QChar(0xDC00)),
+    QStringLiteral("'; DROP TABLE tblMain; --"),
+    QStringLiteral(" OR 1=1"),
+    QStringLiteral("/*"),
+    QStringLiteral("*/"),
+    QStringLiteral("--"),
+    QStringLiteral(" AND "),
+    QStringLiteral("NULL"),
+    QStringLiteral("%"),
+    QStringLiteral("_"),
+    QStringLiteral("unity"),
+    QStringLiteral("Unity"),
+    QStringLiteral("UNITY"),
+    QStringLiteral("Bahá'í"),
+    QStringLiteral("BAHÁ'Í"),
+    QStringLiteral("straße"),
+    QStringLiteral("ΣΟΦΊΑ"),
+    QStringLiteral("σοφία"),
+    QStringLiteral("😀"),
+    QStringLiteral(" "),
+    QStringLiteral("  "),
+    QStringLiteral("\t"),
+    QStringLiteral("7"),
+    QStringLiteral("light"),
+    QStringLiteral("Light"),
+    QStringLiteral("\\"),
+    QStringLiteral(";"),
 };
 
 bool hasWildcard(const QString& text)
@@ -63,7 +95,8 @@ QStringList readerTexts(QRandomGenerator& random, const QStringList& bookTexts, 
             texts << randomText(random, 6);
         }
     }
-    texts << QString(1024 * 1024, QLatin1Char('u')) << randomText(random, 4).repeated(200000).left(1024 * 1024);
+    texts << QString(1024 * 1024, QLatin1Char('u'))
+          << randomText(random, 4).repeated(200000).left(1024 * 1024);
     return texts;
 }
 
@@ -146,7 +179,8 @@ private Q_SLOTS:
             for (int press = 0; press <= int(sections.size()); ++press) {
                 answerNextBoxes(h.prompter);
                 const int before = h.prompter.messages.size();
-                QTest::mouseClick(search->cmdNoteSearch[press == 0 ? frmNoteSearch::FindFirst : frmNoteSearch::FindNext],
+                QTest::mouseClick(
+                    search->cmdNoteSearch[press == 0 ? frmNoteSearch::FindFirst : frmNoteSearch::FindNext],
                     Qt::LeftButton);
                 if (h.prompter.messages.size() > before || !search->isVisible())
                     break;
@@ -161,7 +195,8 @@ private Q_SLOTS:
                 ids += QStringLiteral("/ ");
                 for (int id : expected)
                     ids += QString::number(id) + QLatin1Char(' ');
-                QVERIFY2(found == expected, qPrintable(shown(text) + QStringLiteral(": found, scan: ") + ids));
+                QVERIFY2(
+                    found == expected, qPrintable(shown(text) + QStringLiteral(": found, scan: ") + ids));
             }
             if (search->isVisible())
                 QTest::mouseClick(search->cmdNoteSearch[frmNoteSearch::Close], Qt::LeftButton);
@@ -211,7 +246,10 @@ private Q_SLOTS:
             if (!topic.isEmpty() && !hasWildcard(topic)) {
                 ++exact;
                 QVERIFY2(found == scan(sections, topic, false),
-                    qPrintable(shown(topic) + QStringLiteral(": found %1, a scan %2").arg(found.size()).arg(scan(sections, topic, false).size())));
+                    qPrintable(shown(topic)
+                        + QStringLiteral(": found %1, a scan %2")
+                              .arg(found.size())
+                              .arg(scan(sections, topic, false).size())));
             }
             QCOMPARE(wizard->CurrentStep, 4);
         }

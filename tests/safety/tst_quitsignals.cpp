@@ -98,7 +98,8 @@ private Q_SLOTS:
         QFETCH(bool, restore);
         BookFixture book(BookFixture::numbered(8));
         QTemporaryDir settings;
-        const QString recovery = NoteRecovery::besideSettings(settings.filePath(QStringLiteral("vorlend.ini")));
+        const QString recovery
+            = NoteRecovery::besideSettings(settings.filePath(QStringLiteral("vorlend.ini")));
         {
             SafetyHarness h(book.path(), settings.path());
             QVERIFY(h.start());
