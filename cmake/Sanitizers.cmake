@@ -7,7 +7,9 @@ option(CORVESSA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanit
 set(CORVESSA_SANITIZER_ENV "")
 if(CORVESSA_SANITIZE)
     set(sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-    add_compile_options(${sanitizers} -gline-tables-only)
+    # No debug information: a quarter of the build's time, and the reports
+    # name functions anyway (UBSan also its file and line).
+    add_compile_options(${sanitizers})
     add_link_options(${sanitizers})
     if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         add_compile_options(-fsanitize=fuzzer-no-link)
