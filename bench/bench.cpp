@@ -6,6 +6,7 @@
 #include "BenchUtil.h"
 #include "FeastBench.h"
 #include "BookTable.h"
+#include "NotesBench.h"
 #include "PageView.h"
 #include "Prompter.h"
 #include "RecordCursor.h"
@@ -70,6 +71,8 @@ int main(int argc, char** argv)
     }
 
     benchFeast(book);
+    if (!runNotesBench(book))
+        return 1;
 
     // The whole program, from process start to its first painted page.
     std::vector<double> starts;

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QFontMetricsF>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -34,6 +35,9 @@ bool fits(const QWidget* control, const QFont& font)
     } else if (const auto* frame = qobject_cast<const QGroupBox*>(control)) {
         caption = frame->title();
         room -= 16;
+    } else if (const auto* label = qobject_cast<const QLabel*>(control)) {
+        caption = label->text();
+        room -= 2 * label->margin() + 2 * label->frameWidth();
     }
     return caption.isEmpty() || metrics.horizontalAdvance(shown(caption)) <= room;
 }

@@ -80,8 +80,7 @@ void Notes::jumpToBookmark(int index)
 
 frmNoteSearch* Notes::showNoteSearch()
 {
-    m_noteSearch = frmNoteSearch::open(m_ctx, cursor(), m_window.txtNote, &m_window);
-    return m_noteSearch;
+    return frmNoteSearch::open(m_ctx, cursor(), m_window.txtNote, &m_window);
 }
 
 frmAddBookMark* Notes::showAddBookmark()

@@ -4,7 +4,6 @@
 // entries for the bookmarks, the jump to one, and the two bookmark dialogs.
 
 #include <QObject>
-#include <QPointer>
 
 struct AppContext;
 class NoteBox;
@@ -38,5 +37,4 @@ private:
     AppContext& m_ctx;
     frmMain& m_window;
     NoteBox* m_noteBox;
-    QPointer<frmNoteSearch> m_noteSearch;
 };

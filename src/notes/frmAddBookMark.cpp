@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "BookmarkSlots.h"
 #include "CenterForm.h"
+#include "FitDialogFont.h"
 #include "FrameStyle.h"
 #include "Prompter.h"
 #include "RecordCursor.h"
@@ -55,6 +56,7 @@ frmAddBookMark::frmAddBookMark(
 
     setWindowTitle(captionFor(m_cursor));
     connect(&m_cursor, &RecordCursor::reposition, this, &frmAddBookMark::followCursor);
+    fitDialogFont(this);
 }
 
 frmAddBookMark* frmAddBookMark::open(
@@ -128,4 +130,13 @@ void frmAddBookMark::add()
     if (m_createMenu)
         m_createMenu();
     accept();
+}
+
+void frmAddBookMark::done(int result)
+{
+    QWidget* owner = parentWidget();
+    QDialog::done(result);
+    // Without this the activation would go wherever the desktop puts it.
+    if (owner)
+        owner->activateWindow();
 }

@@ -28,6 +28,7 @@ public:
     static QString captionFor(const RecordCursor& cursor);
 
     void cmdAddBookMarkClick(int index); // 0 Ok, 1 Cancel
+    void done(int result) override; // hands the reader back to the main window
 
     QGroupBox* famAddBookMark;
     QLineEdit* txtAddBookMark;

@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "BookmarkSlots.h"
 #include "CenterForm.h"
+#include "FitDialogFont.h"
 #include "FontChoice.h"
 #include "FrameStyle.h"
 #include "Prompter.h"
@@ -102,6 +103,7 @@ frmBookMark::frmBookMark(AppContext& context, std::function<void()> createMenu, 
     cmdBookmark[1]->setDefault(true);
     setTabOrder(previous, cmdBookmark[1]);
     setTabOrder(cmdBookmark[1], cmdBookmark[0]);
+    fitDialogFont(this);
 }
 
 frmBookMark* frmBookMark::open(AppContext& context, std::function<void()> createMenu, QWidget* owner)
@@ -226,4 +228,13 @@ void frmBookMark::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void frmBookMark::done(int result)
+{
+    QWidget* owner = parentWidget();
+    QDialog::done(result);
+    // Without this the activation would go wherever the desktop puts it.
+    if (owner)
+        owner->activateWindow();
 }

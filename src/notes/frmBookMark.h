@@ -31,6 +31,7 @@ public:
     void SetupScreen();
     void cmdClearClick(int row);
     void cmdBookmarkClick(int index); // 0 Cancel, 1 Ok
+    void done(int result) override; // hands the reader back to the main window
 
     QGroupBox* famBookMark;
     std::array<QLabel*, kRows> lblSection {};

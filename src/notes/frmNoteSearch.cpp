@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "CriteriaError.h"
+#include "FitDialogFont.h"
 #include "LikePattern.h"
 #include "Prompter.h"
 #include "RecordCursor.h"
@@ -75,6 +76,7 @@ frmNoteSearch::frmNoteSearch(
     setTabOrder(cmdNoteSearch[FindNext], cmdNoteSearch[FindPrevious]);
     setTabOrder(cmdNoteSearch[FindPrevious], txtNoteSearch);
     setTabOrder(txtNoteSearch, cmdNoteSearch[Close]);
+    fitDialogFont(this);
 }
 
 frmNoteSearch* frmNoteSearch::open(
@@ -200,4 +202,13 @@ void frmNoteSearch::selectFoundText(const QString& text)
     selection.setPosition(start);
     selection.setPosition(end, QTextCursor::KeepAnchor);
     m_txtNote->setTextCursor(selection);
+}
+
+void frmNoteSearch::done(int result)
+{
+    QWidget* owner = parentWidget();
+    QDialog::done(result);
+    // Without this the activation would go wherever the desktop puts it.
+    if (owner)
+        owner->activateWindow();
 }

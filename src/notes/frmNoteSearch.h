@@ -34,6 +34,7 @@ public:
     static bool noteContains(const QString& note, const QString& text);
 
     void cmdNoteSearchClick(int index);
+    void done(int result) override; // hands the reader back to the main window
 
     std::array<QPushButton*, 4> cmdNoteSearch {};
     QLabel* lblNoteSearch;

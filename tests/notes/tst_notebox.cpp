@@ -107,8 +107,14 @@ private Q_SLOTS:
         NotesHarness h(notedBook());
         QVERIFY(h.loaded && h.opened);
         QVERIFY(h.show());
-        h.standOn(id);
         QPlainTextEdit* txtNote = h.window->txtNote;
+        // An edit in another section does not carry over to this one.
+        h.standOn(3);
+        txtNote->setFocus();
+        QTest::keyClick(txtNote, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(txtNote, QStringLiteral(" more"));
+        h.standOn(id);
+        QCOMPARE(h.book.storedNote(3), QStringLiteral("unity and more unity more"));
         QCOMPARE(txtNote->toPlainText(), QString());
         txtNote->setFocus();
         QTest::mouseMove(txtNote->viewport(), QPoint(20, 10));

@@ -3,6 +3,7 @@
 #include "frmNoteSearch.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -81,6 +82,16 @@ private Q_SLOTS:
         QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("txtNoteSearch")), window->txtNoteSearch);
         QVERIFY(window->txtNoteSearch->hasFocus());
         QVERIFY(!window->txtNoteSearch->accessibleName().isEmpty());
+        // Every caption fits its fixed place in the window's font.
+        for (QWidget* captioned :
+            std::initializer_list<QWidget*> { window->cmdNoteSearch[0], window->cmdNoteSearch[1],
+                window->cmdNoteSearch[2], window->cmdNoteSearch[3], window->lblNoteSearch }) {
+            const auto* button = qobject_cast<QPushButton*>(captioned);
+            const QString text
+                = (button ? button->text() : window->lblNoteSearch->text()).remove(QLatin1Char('&'));
+            QVERIFY2(QFontMetrics(captioned->font()).horizontalAdvance(text) < captioned->width(),
+                qPrintable(text));
+        }
 
         // The top right corner of the screen, not the centre.
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -327,8 +338,10 @@ private Q_SLOTS:
         QFETCH(bool, byEsc);
         NotesHarness h(notedBook());
         QVERIFY(h.loaded && h.opened);
+        QVERIFY(h.show());
         h.standOn(5);
         QPointer<frmNoteSearch> window = h.notes->showNoteSearch();
+        QVERIFY(becomesActive(window));
         typeSearch(window, QStringLiteral("unity"));
         if (byEsc)
             QTest::keyClick(window->txtNoteSearch, Qt::Key_Escape);
@@ -337,6 +350,8 @@ private Q_SLOTS:
         QTRY_VERIFY(window.isNull());
         QCOMPARE(h.cursor().id(), 5);
         QVERIFY(h.prompter.messages.isEmpty());
+        // The reader is back in the main window.
+        QVERIFY(becomesActive(h.window.get()));
     }
 };
 
