@@ -58,5 +58,7 @@ void benchFeast(const QString& book)
         report(run.what, ms, 5);
         std::printf("  (topic \"%s\": %d found, %d listed)\n", run.topic, found, listed);
     }
+    wizard->txtConcept->setText(QStringLiteral("lord"));
+    report("feast topic search alone, common word", median(21, [&] { wizard->FindFeastWrittings(); }), 5);
     delete wizard;
 }

@@ -375,8 +375,6 @@ void frmFeast::topicConfirmed()
         txtConcept->setFocus(Qt::OtherFocusReason);
         return;
     }
-    // A list from an earlier search would no longer match datFeast.
-    closeSelectWindow();
     if (!FindFeastWrittings())
         return;
     m_select = frmFeastSelect::open(m_ctx, *this, m_writings);
@@ -400,10 +398,21 @@ bool frmFeast::FindFeastWrittings()
         txtConcept->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    {
+    // A list from an earlier search would no longer match datFeast.
+    closeSelectWindow();
+    const QString previous = datFeast->recordSource();
+    try {
         WaitCursor wait;
         datFeast->setRecordSource(source);
         datFeast->refresh();
+    } catch (const std::exception& error) {
+        // The cursor keeps its last set; its source says so again.
+        datFeast->setRecordSource(previous);
+        m_ctx.prompter->message(
+            QStringLiteral("The book could not be searched.\r\n\r\n") + QString::fromUtf8(error.what()),
+            MsgIcon::Exclamation);
+        txtConcept->setFocus(Qt::OtherFocusReason);
+        return false;
     }
     if (datFeast->eof() && datFeast->bof()) {
         m_ctx.prompter->message(

@@ -17,6 +17,24 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+namespace {
+// A click or the space bar toggles one item; dragging over items with the
+// button held toggles nothing more.
+class ToggleList final : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(
+        const QModelIndex& index, const QEvent* event) const override
+    {
+        if (event && event->type() == QEvent::MouseMove)
+            return QItemSelectionModel::NoUpdate;
+        return QListWidget::selectionCommand(index, event);
+    }
+};
+}
+
 frmFeastSelect::frmFeastSelect(AppContext& context, frmFeast& wizard, QStringList& gFeastWritings)
     // A window of its own, with its own taskbar entry; the wizard closes it
     // when it closes itself.
@@ -37,7 +55,7 @@ frmFeastSelect::frmFeastSelect(AppContext& context, frmFeast& wizard, QStringLis
     famFeast->setStyle(style);
     famFeast->setGeometry(Twips::rect(0, 105, 7770, 4335));
 
-    lstFeast = new QListWidget(famFeast);
+    lstFeast = new ToggleList(famFeast);
     lstFeast->setObjectName(QStringLiteral("lstFeast"));
     lstFeast->setGeometry(Twips::rect(120, 240, 7560, 3960));
     lstFeast->setSortingEnabled(false);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSet>
 
@@ -55,6 +56,44 @@ private Q_SLOTS:
         QCOMPARE(wizard->lblStepNumber->text(), QStringLiteral("5 of 5"));
         QVERIFY(wizard->famFeast[4]->isVisible());
         QCOMPARE(wizard->famFeast[4]->title(), QStringLiteral("Output"));
+    }
+
+    void clicksToggleOneItemEach()
+    {
+        FeastHarness h(BookFixture::numbered(12));
+        frmFeast* wizard = h.openWizard();
+        QVERIFY(wizard);
+        FeastHarness::toTopic(wizard, QStringLiteral("text"));
+        frmFeastSelect* select = FeastHarness::search(wizard);
+        QVERIFY(select);
+        QListWidget* list = select->lstFeast;
+        QWidget* viewport = list->viewport();
+        // A drag over several items takes only the one pressed.
+        QTest::mousePress(viewport, Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        for (int row = 1; row <= 3; ++row) {
+            QMouseEvent move(QEvent::MouseMove, list->visualItemRect(list->item(row)).center(),
+                viewport->mapToGlobal(list->visualItemRect(list->item(row)).center()), Qt::NoButton,
+                Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, list->visualItemRect(list->item(3)).center());
+        QCOMPARE(list->selectedItems(), QList<QListWidgetItem*>({ list->item(0) }));
+        // Shift or Ctrl make no range: each click toggles its own item.
+        QTest::mouseClick(
+            viewport, Qt::LeftButton, Qt::ShiftModifier, list->visualItemRect(list->item(4)).center());
+        QTest::mouseClick(
+            viewport, Qt::LeftButton, Qt::ControlModifier, list->visualItemRect(list->item(0)).center());
+        QCOMPARE(list->selectedItems(), QList<QListWidgetItem*>({ list->item(4) }));
+        // The space bar toggles the current item, the arrows only move.
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Space);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Space);
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(list->selectedItems().size(), 2);
+        QVERIFY(list->item(4)->isSelected());
+        QVERIFY(list->item(1)->isSelected());
     }
 
     void writingLayout()

@@ -271,6 +271,18 @@ private Q_SLOTS:
         QCOMPARE(second->ItemIDs, QList<int>({ 4, 5 }));
         QVERIFY(inStep(second, *wizard->datFeast));
 
+        // A topic that is refused searches nothing, and the list stays.
+        wizard->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(wizard));
+        wizard->txtConcept->clear();
+        QTest::keyClicks(wizard->txtConcept, QStringLiteral("["));
+        h.prompter.expect(MsgAnswer::Ok);
+        FeastHarness::next(wizard);
+        QVERIFY(h.prompter.last().text.startsWith(QStringLiteral("The topic \"[\" cannot be searched for.")));
+        QVERIFY(second);
+        QCOMPARE(wizard->selectWindow(), second.data());
+        QVERIFY(inStep(second, *wizard->datFeast));
+
         // A topic found nowhere: no list is left over a cursor back on the whole book.
         wizard->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(wizard));
