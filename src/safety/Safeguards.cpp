@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <sqlite3.h>
 
 namespace {
@@ -86,6 +87,16 @@ void Safeguards::autosave()
     if (!cursor().hasPendingNote()) {
         afterMove();
         return;
+    }
+    // A box the reader has just emptied is no note yet: it becomes a blank
+    // when the reader leaves it, and that is what is written then.
+    if (m_window.txtNote->document()->isEmpty() && cursor().hasCurrent()) {
+        for (const RecoveredNote& note : pendingNotes()) {
+            if (note.id == cursor().id() && note.text.isEmpty()) {
+                m_autosave.start(kAutosaveMs);
+                return;
+            }
+        }
     }
     QString error;
     if (cursor().flushNote(&error)) {

@@ -36,6 +36,26 @@ private Q_SLOTS:
         QVERIFY(h.prompter.messages.isEmpty());
     }
 
+    // An emptied box is not written as an empty note: the blank it becomes on
+    // leaving is.
+    void emptiedBoxWaitsForItsBlank()
+    {
+        std::vector<FixtureSection> sections = BookFixture::numbered(6);
+        sections[0].note = QStringLiteral("Old thought");
+        BookFixture book(sections);
+        QTemporaryDir settings;
+        SafetyHarness h(book.path(), settings.path());
+        QVERIFY(h.start());
+        QVERIFY(h.show());
+        h.typeNote(QString());
+        QVERIFY(h.cursor().hasPendingNote());
+        QTest::qWait(Safeguards::kAutosaveMs + 500);
+        QCOMPARE(book.storedNote(1), QStringLiteral("Old thought"));
+        QTest::keyClick(h.window->txtNote, Qt::Key_Tab); // the reader leaves the box
+        h.next();
+        QCOMPARE(book.storedNote(1), QStringLiteral(" "));
+    }
+
     // Moving through the book without typing writes nothing and sets nothing off.
     void nothingTypedNothingWritten()
     {
