@@ -3,13 +3,14 @@
 # missing, builds, and then runs the program or the tests.
 
 BUILD     ?= build
+SANITIZED ?= build-sanitized
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 BOOKS     ?= books
 SAMPLE    := $(BOOKS)/psalms/vorlend.mdb
 LARGE     := $(BOOKS)/kjv/vorlend.mdb
 HUGE      := $(BOOKS)/kjv8/vorlend.mdb
 
-.PHONY: all deps configure build run test sample-book large-book huge-book bench clean
+.PHONY: all deps configure build run test sanitized-test sample-book large-book huge-book bench clean
 
 all: build
 
@@ -46,6 +47,16 @@ run: build sample-book
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+	@$(MAKE) --no-print-directory sanitized-test
+
+# The suite again under AddressSanitizer and UndefinedBehaviorSanitizer (clang,
+# which also builds the fuzz targets); any report fails it. Only the test
+# programs and what they run are built here.
+sanitized-test: deps
+	@if [ ! -f $(SANITIZED)/CMakeCache.txt ]; then CC=clang CXX=clang++ cmake -S . -B $(SANITIZED) \
+		-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DCORVESSA_SANITIZE=ON; fi
+	cmake --build $(SANITIZED) -j$(JOBS) --target corvessa_suite
+	cd $(SANITIZED) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
 
 # Start-up is measured on a real X server: the one in DISPLAY, else a
 # private Xvfb.
@@ -57,4 +68,4 @@ bench: build large-book huge-book
 	fi
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZED)

@@ -16,6 +16,8 @@ packages=(
     fonts-dejavu-extra fonts-liberation2 fontconfig
     # pdftotext, with which the tests read a printed PDF back.
     poppler-utils
+    # The sanitized build of the tests and the fuzz targets.
+    clang libclang-rt-14-dev
 )
 
 missing=()

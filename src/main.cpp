@@ -13,6 +13,7 @@
 #include "QtCommonDialog.h"
 #include "QtPrintSink.h"
 #include "QtPrompter.h"
+#include "Safeguards.h"
 #include "Search.h"
 #include "SplashAwarePrompter.h"
 #include "SettingsStore.h"
@@ -136,6 +137,7 @@ int main(int argc, char** argv)
             QCoreApplication::exit(1);
         },
         Qt::QueuedConnection);
+    Safeguards safeguards(ctx, window, page);
 
     // The splash stays until the first page is on screen.
     FirstPaint firstPage(window.txtMain->viewport(), [&] {

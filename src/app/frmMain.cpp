@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -40,11 +41,14 @@ QString indexed(const char* name, int index)
 }
 
 // Asked so that the answer a reader gives by pressing Enter keeps the note.
-QString noteLostQuestion(const QString& error)
+QString noteLostQuestion(const QString& error, bool keptForNextStart)
 {
     return QStringLiteral("Your note could not be saved to the book:\r\n\r\n") + error
-        + QStringLiteral("\r\n\r\nKeep Corvessa open so that your note can still be saved? "
-                         "Choose No to quit and lose the note.");
+        + (keptForNextStart
+                ? QStringLiteral("\r\n\r\nKeep Corvessa open so that your note can still be saved? "
+                                 "Choose No to quit; the note is kept and offered again at the next start.")
+                : QStringLiteral("\r\n\r\nKeep Corvessa open so that your note can still be saved? "
+                                 "Choose No to quit and lose the note."));
 }
 
 // The frames' rows as first laid out; the layout moves the frames up and down only.
@@ -218,7 +222,10 @@ bool frmMain::load(QWidget* splash)
     QString missing;
     if (!m_ctx.bookPath.isEmpty()) {
         path = m_ctx.bookPath;
-        if (!FileExists(path))
+        if (QFileInfo(path).isDir())
+            missing = path + QStringLiteral(" is a folder, not a book file.\r\n\r\n")
+                + QStringLiteral("Please name the book file itself on the command line.");
+        else if (!FileExists(path))
             missing = QStringLiteral("Unable to find: ") + path + QStringLiteral("\r\n\r\n")
                 + QStringLiteral("Please check the book file named on the command line.");
     } else {
@@ -281,17 +288,50 @@ bool frmMain::shutdown()
         const QSignalBlocker quiet(&datMain->cursor());
         noteWritten = datMain->cursor().flushNote(&error);
     }
-    // A reader's note is never dropped without the reader saying so.
-    if (!noteWritten
-        && (!m_ctx.prompter
-            || m_ctx.prompter->message(noteLostQuestion(error), MsgIcon::Question, MsgButtons::YesNo)
-                != MsgAnswer::No))
-        return false;
-    if (m_ctx.store && !m_ctx.store->SaveSettings(m_ctx.settings) && m_ctx.prompter)
+    if (!noteWritten) {
+        const bool kept = m_keepUnsavedNotes && m_keepUnsavedNotes();
+        // A reader's note is never dropped without the reader saying so; with
+        // nobody to ask, it goes where the next start finds it.
+        if (!m_unattended
+            && (!m_ctx.prompter
+                || m_ctx.prompter->message(noteLostQuestion(error, kept), MsgIcon::Question, MsgButtons::YesNo)
+                    != MsgAnswer::No))
+            return false;
+    }
+    if (m_ctx.store && !m_ctx.store->SaveSettings(m_ctx.settings) && m_ctx.prompter && !m_unattended)
         m_ctx.prompter->message(
             QStringLiteral("Your settings could not be saved.\r\n\r\n") + m_ctx.store->errorString(),
             MsgIcon::Exclamation);
     return true;
+}
+
+void frmMain::saveUnattended()
+{
+    QString error;
+    bool noteWritten = false;
+    {
+        const QSignalBlocker quiet(&datMain->cursor());
+        noteWritten = datMain->cursor().flushNote(&error);
+    }
+    if (!noteWritten && m_keepUnsavedNotes)
+        m_keepUnsavedNotes();
+    if (m_ctx.store)
+        m_ctx.store->SaveSettings(m_ctx.settings);
+}
+
+void frmMain::endUnattended()
+{
+    m_unattended = true;
+    if (m_closing) {
+        // The exit question about an unsaved note is open and nobody will
+        // answer it: the keeper has the note by now, so save and leave.
+        if (m_ctx.store)
+            m_ctx.store->SaveSettings(m_ctx.settings);
+        m_ended = true;
+        QCoreApplication::quit();
+        return;
+    }
+    close();
 }
 
 void frmMain::closeEvent(QCloseEvent* event)
@@ -302,7 +342,7 @@ void frmMain::closeEvent(QCloseEvent* event)
     }
     if (!m_ended) {
         m_closing = true;
-        m_ended = shutdown();
+        m_ended = shutdown() || m_ended;
         m_closing = false;
         if (!m_ended) {
             event->ignore();

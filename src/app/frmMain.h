@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <functional>
 
 struct AppContext;
 class DataControl;
@@ -53,6 +54,19 @@ public:
     void helpMenu(int index);
 
     static QString catalogueMessage();
+
+    // Ends the run as File, Exit does, for a caller with no reader to ask
+    // (the session ending, a signal): no question and no message; notes the
+    // book refuses go to the keeper below.
+    void endUnattended();
+    // Saves what File, Exit saves (the note, or the keeper has it; the
+    // settings), asking nothing, and stays open: the desktop session is
+    // about to end and will say whether it does.
+    void saveUnattended();
+    bool hasEnded() const { return m_ended; }
+    // Keeps the notes the book refused somewhere safe when the run ends
+    // without them; true when they are kept.
+    void setUnsavedNoteKeeper(std::function<bool()> keeper) { m_keepUnsavedNotes = std::move(keeper); }
 
     QGroupBox* famHidden;
     QPlainTextEdit* txtMain;
@@ -119,4 +133,6 @@ private:
     MainLayout m_layout;
     bool m_closing = false; // asking whether to quit
     bool m_ended = false; // settings saved; a later close only closes
+    bool m_unattended = false;
+    std::function<bool()> m_keepUnsavedNotes;
 };

@@ -1,5 +1,6 @@
 #include "BookTable.h"
 
+#include "BookDiagnosis.h"
 #include "BookError.h"
 #include "Database.h"
 #include "JetDatabase.h"
@@ -143,7 +144,7 @@ std::shared_ptr<BookTable> BookTable::open(const QString& path)
             appendRow(read, rows);
         more = int(rows.ids.size()) == kFirstRows && read.step();
     } catch (const BookError& error) {
-        throw BookError(notABook(path, error.message()));
+        throw BookError(bookOpenFailure(path, error.message()));
     }
     if (more)
         table->startLoad();

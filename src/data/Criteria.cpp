@@ -104,7 +104,8 @@ bool isIntField(BookField field)
 
 QString numberText(double value)
 {
-    if (value == double(qint64(value)) && value > -1e15 && value < 1e15)
+    // In range first: turning a larger value (or NaN) into an integer is undefined.
+    if (value > -1e15 && value < 1e15 && value == double(qint64(value)))
         return QString::number(qint64(value));
     return QString::number(value, 'g', 15);
 }

@@ -6,6 +6,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryFile>
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -17,6 +19,7 @@ const QString kGroup = QStringLiteral("Settings");
 // Qt's own font dialog accepts 1 to 512 points; a larger stored size can only be a damaged value.
 constexpr qint64 kLargestFontSize = 512;
 constexpr qint64 kLargestColor = 0x00FFFFFF;
+constexpr qint64 kLargestFile = 1024 * 1024;
 constexpr qint64 kLargestShort = std::numeric_limits<qint16>::max();
 constexpr qint64 kSmallestShort = std::numeric_limits<qint16>::min();
 
@@ -176,6 +179,21 @@ QString writeFailureReason(const QString& path)
     return {};
 }
 
+// What the file system says when a file of about this size is written beside
+// the settings (a full disk, a quota); empty when that write works.
+QString trialWriteFailure(const QString& path, qint64 size)
+{
+    QTemporaryFile trial(QFileInfo(path).absolutePath() + QStringLiteral("/.vorlend-XXXXXX"));
+    if (!trial.open())
+        return trial.errorString() + QLatin1Char('.');
+    const QByteArray block(4096, ' ');
+    for (qint64 written = 0; written < size; written += block.size()) {
+        if (trial.write(block) != block.size() || !trial.flush())
+            return trial.errorString() + QLatin1Char('.');
+    }
+    return {};
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
@@ -193,6 +211,9 @@ bool writeKeys(const QString& path, QString& error, const std::function<void(Key
     }
 
     QSettings settings(path, QSettings::IniFormat);
+    // A damaged, far too large file is not read at start either: written afresh.
+    if (QFileInfo(path).size() > kLargestFile)
+        settings.clear();
     // QSettings keeps the first error it meets, so a file it could not parse hides a failed write
     // behind FormatError; then only the file's bytes tell (a rewritten file always parses, so it differs).
     // It parses sections lazily: asking for every key brings any FormatError forward.
@@ -213,7 +234,9 @@ bool writeKeys(const QString& path, QString& error, const std::function<void(Key
         return true;
 
     error = QStringLiteral("The settings could not be saved to \"%1\".").arg(nativePath(path));
-    const QString reason = writeFailureReason(path);
+    QString reason = writeFailureReason(path);
+    if (reason.isEmpty())
+        reason = trialWriteFailure(path, std::clamp<qint64>(QFileInfo(path).size(), 8192, kLargestFile));
     if (!reason.isEmpty())
         error += QLatin1Char(' ') + reason;
     return false;
@@ -235,6 +258,10 @@ SettingsStore::SettingsStore(QString iniPath)
 void SettingsStore::LoadSettings(StoredSettings& settings) const
 {
     settings = StoredSettings {};
+    // A settings file is a few kilobytes; one far larger is damaged, and reading
+    // it whole would hold up the start.
+    if (QFileInfo(m_path).size() > kLargestFile)
+        return;
     QSettings store(m_path, QSettings::IniFormat);
     store.beginGroup(kGroup);
     const KeyReader keys(store);

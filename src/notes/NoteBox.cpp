@@ -12,14 +12,15 @@ NoteBox::NoteBox(QPlainTextEdit* txtNote, QObject* parent)
     m_box->installEventFilter(this);
     // Moves over the text arrive at the viewport, and only with tracking on
     // do they arrive without a button held.
-    m_box->viewport()->setMouseTracking(true);
-    m_box->viewport()->installEventFilter(this);
+    m_viewport = m_box->viewport();
+    m_viewport->setMouseTracking(true);
+    m_viewport->installEventFilter(this);
 }
 
 bool NoteBox::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched == m_box && event->type() == QEvent::FocusOut)
-        || (watched == m_box->viewport() && event->type() == QEvent::MouseMove))
+        || (watched == m_viewport && event->type() == QEvent::MouseMove))
         applyEmptyNoteRule();
     return QObject::eventFilter(watched, event);
 }

@@ -7,6 +7,7 @@
 #include <QObject>
 
 class QPlainTextEdit;
+class QWidget;
 
 class NoteBox : public QObject {
     Q_OBJECT
@@ -25,4 +26,7 @@ protected:
 
 private:
     QPlainTextEdit* m_box;
+    // Kept, not asked for: events still arrive while the box is being
+    // destroyed, when it is no longer a scroll area to ask.
+    QWidget* m_viewport;
 };

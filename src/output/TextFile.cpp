@@ -3,8 +3,10 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 #include <langinfo.h>
+#include <unistd.h>
 
 namespace {
 QString withCrLf(const QString& text)
@@ -67,8 +69,13 @@ void writeTextFile(const QString& path, const QString& text)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw TextFileError(path, file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
+    // QSaveFile's commit() does not see a failure of the buffered bytes'
+    // final write (a full disk), and would put an empty file in the old one's
+    // place: the flush is checked here, and fsync brings out what a file
+    // system that allocates late reports only then.
+    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+        const QString reason = file.error() != QFileDevice::NoError ? file.errorString()
+                                                                     : QString::fromLocal8Bit(std::strerror(errno));
         file.cancelWriting();
         throw TextFileError(path, reason);
     }

@@ -70,7 +70,7 @@ frmoptions::frmoptions(
     txtSample->setAlignment(Qt::AlignCenter);
     txtSample->setReadOnly(true);
 
-    const auto button = [this](const char* name, const char* caption, QWidget* parent, const QRect& place) {
+    const auto button = [](const char* name, const char* caption, QWidget* parent, const QRect& place) {
         auto* cmd = new QPushButton(QString::fromUtf8(caption), parent);
         cmd->setObjectName(QLatin1String(name));
         cmd->setGeometry(place);

@@ -165,6 +165,8 @@ void PageView::noteEdited()
 
 void PageView::reportNoteFailure(const QString& error)
 {
+    if (!m_reportNoteFailures)
+        return;
     m_ctx.prompter->message(QStringLiteral("Your note could not be saved to the book:\r\n\r\n%1\r\n\r\n"
                                            "It is kept, and will be saved at the next chance.")
                                 .arg(error),

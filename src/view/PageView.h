@@ -39,6 +39,9 @@ public:
     // print use (the page box holds one character per line break).
     QString pageText() const { return m_pageText; }
 
+    // Off while the reader has been told once that the book cannot take notes.
+    void setReportNoteFailures(bool report) { m_reportNoteFailures = report; }
+
 private:
     void onReposition();
     void bindNote();
@@ -49,4 +52,5 @@ private:
     PageWidgets m_w;
     QString m_pageText;
     bool m_bindingNote = false;
+    bool m_reportNoteFailures = true;
 };

@@ -1,0 +1,108 @@
+#include "NoteRecovery.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+// A recovery file is a handful of notes; anything far larger is not one.
+constexpr qint64 kLargestFile = 64 * 1024 * 1024;
+
+QString bookKey(const QString& bookPath)
+{
+    const QFileInfo info(bookPath);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+QJsonObject readBooks(const QString& path)
+{
+    QFile file(path);
+    if (file.size() > kLargestFile || !file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("books")).toObject();
+}
+
+// The rename that QSaveFile ends with is durable only once the folder is synced.
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+}
+
+NoteRecovery::NoteRecovery(QString path)
+    : m_path(std::move(path))
+{
+}
+
+QString NoteRecovery::besideSettings(const QString& settingsPath)
+{
+    return QFileInfo(settingsPath).absolutePath() + QStringLiteral("/vorlend-unsaved-notes.json");
+}
+
+bool NoteRecovery::keep(const QString& bookPath, const QList<RecoveredNote>& notes)
+{
+    m_error.clear();
+    QJsonObject books = readBooks(m_path);
+    const QString key = bookKey(bookPath);
+    if (notes.isEmpty()) {
+        if (!books.contains(key))
+            return true;
+        books.remove(key);
+    } else {
+        QJsonArray list;
+        for (const RecoveredNote& note : notes)
+            list.append(
+                QJsonObject { { QStringLiteral("id"), note.id }, { QStringLiteral("section"), note.section },
+                    { QStringLiteral("page"), note.page }, { QStringLiteral("text"), note.text } });
+        books.insert(key, list);
+    }
+
+    if (books.isEmpty()) {
+        if (QFile::exists(m_path) && !QFile::remove(m_path)) {
+            m_error
+                = QStringLiteral("The file %1 could not be removed.").arg(QDir::toNativeSeparators(m_path));
+            return false;
+        }
+        return true;
+    }
+
+    const QString folder = QFileInfo(m_path).absolutePath();
+    QDir().mkpath(folder);
+    QSaveFile file(m_path);
+    const QByteArray bytes = QJsonDocument(QJsonObject { { QStringLiteral("books"), books } }).toJson();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()
+        || ::fsync(file.handle()) != 0 || !file.commit()) {
+        m_error = QStringLiteral("The unsaved note could not be kept in %1: %2")
+                      .arg(QDir::toNativeSeparators(m_path), file.errorString());
+        return false;
+    }
+    syncFolder(folder);
+    return true;
+}
+
+QList<RecoveredNote> NoteRecovery::notesFor(const QString& bookPath) const
+{
+    QList<RecoveredNote> notes;
+    const QJsonArray list = readBooks(m_path).value(bookKey(bookPath)).toArray();
+    for (const QJsonValue& value : list) {
+        const QJsonObject note = value.toObject();
+        if (!note.value(QLatin1String("id")).isDouble() || !note.value(QLatin1String("text")).isString())
+            continue;
+        notes.append(RecoveredNote { note.value(QLatin1String("id")).toInt(),
+            note.value(QLatin1String("section")).toString(), note.value(QLatin1String("page")).toInt(),
+            note.value(QLatin1String("text")).toString() });
+    }
+    return notes;
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The program as main() wires it, over a book file and a settings folder of
+// the test's choosing, with the scripted seams: the main window, the reading
+// view, navigation, notes and bookmarks, output, the feast preparation and
+// the safeguards.
+
+#include "AppContext.h"
+#include "BookFixture.h"
+#include "Clock.h"
+#include "DataControl.h"
+#include "FeastPreparation.h"
+#include "FillTables.h"
+#include "Navigation.h"
+#include "Notes.h"
+#include "Output.h"
+#include "PageView.h"
+#include "RecordCursor.h"
+#include "RecordingPrintSink.h"
+#include "Safeguards.h"
+#include "ScriptedCommonDialog.h"
+#include "ScriptedPrompter.h"
+#include "SettingsStore.h"
+#include "ShowActive.h"
+#include "frmMain.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+struct SafetyHarness {
+    SafetyHarness(const QString& bookPath, const QString& settingsFolder)
+        : store(settingsFolder + QStringLiteral("/vorlend.ini"))
+    {
+        ctx.prompter = &prompter;
+        ctx.cdlPrint = &dialog;
+        ctx.printer = &sink;
+        ctx.clock = &clock;
+        ctx.store = &store;
+        ctx.bookPath = bookPath;
+    }
+
+    // Start-up as main() runs it: settings, the window's load, the book's
+    // opening, then the safeguards. False where the program would end.
+    bool start()
+    {
+        FillTables(ctx);
+        store.LoadSettings(ctx.settings);
+        window = std::make_unique<frmMain>(ctx);
+        loaded = window->load();
+        if (!loaded)
+            return false;
+        page = std::make_unique<PageView>(ctx,
+            PageWidgets { window.get(), window->txtMain, window->txtNote, window->txtFind,
+                &window->datMain->cursor(), [this] { window->applyDisplayToBoxes(); } });
+        nav = std::make_unique<Navigation>(ctx, *window, *page);
+        notes = std::make_unique<Notes>(ctx, *window);
+        output = std::make_unique<Output>(ctx, *window, *page, *nav);
+        feast = std::make_unique<FeastPreparation>(ctx, *window);
+        opened = page->open();
+        if (opened)
+            guards = std::make_unique<Safeguards>(ctx, *window, *page);
+        return opened;
+    }
+
+    RecordCursor& cursor() { return window->datMain->cursor(); }
+    bool show() { return showActive(window.get()); }
+    // Types into the note box as the reader does, replacing what it holds.
+    void typeNote(const QString& text)
+    {
+        window->txtNote->setFocus();
+        window->txtNote->selectAll();
+        QTest::keyClick(window->txtNote, Qt::Key_Delete);
+        QTest::keyClicks(window->txtNote, text);
+    }
+    // The next section, by the data control's own arrow.
+    void next()
+    {
+        QTest::mouseClick(
+            window->datMain->findChild<QToolButton*>(QStringLiteral("cmdNext")), Qt::LeftButton);
+    }
+
+    ScriptedPrompter prompter;
+    ScriptedCommonDialog dialog;
+    RecordingPrintSink sink;
+    FixedClock clock { QDate(2026, 5, 1) };
+    SettingsStore store;
+    AppContext ctx;
+    std::unique_ptr<frmMain> window;
+    std::unique_ptr<PageView> page;
+    std::unique_ptr<Navigation> nav;
+    std::unique_ptr<Notes> notes;
+    std::unique_ptr<Output> output;
+    std::unique_ptr<FeastPreparation> feast;
+    std::unique_ptr<Safeguards> guards;
+    bool loaded = false;
+    bool opened = false;
+};
+
+inline QByteArray fileDigest(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}

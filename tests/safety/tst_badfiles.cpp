@@ -1,0 +1,429 @@
+#include "Database.h"
+#include "NoteRecovery.h"
+#include "SafetyHarness.h"
+#include "TestMain.h"
+#include "frmFeast.h"
+#include "frmFeastSelect.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray randomBytes(int size, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& c : bytes)
+        c = char(random.bounded(256));
+    return bytes;
+}
+
+// A book of a few dozen database pages, as bytes.
+QByteArray realBook()
+{
+    std::vector<FixtureSection> sections;
+    for (int i = 1; i <= 400; ++i)
+        sections.push_back({ i, QStringLiteral("Section %1: ").arg(i) + QString(300, QLatin1Char('w')),
+            QString::number(i), QString() });
+    BookFixture book(sections);
+    return readBytes(book.path());
+}
+
+QByteArray schemaOnly(const char* schema)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.mdb"));
+    {
+        Database db(path, Database::Mode::Create);
+        db.exec(schema);
+    }
+    return readBytes(path);
+}
+
+// A small file system of its own, so that it can fill up; none where the
+// machine does not allow mounting.
+struct SmallDisk {
+    explicit SmallDisk(const char* size)
+    {
+        const QByteArray options = QByteArray("size=") + size;
+        mounted = ::mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                      options.constData())
+            == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted)
+            ::umount2(QFile::encodeName(dir.path()).constData(), MNT_DETACH);
+    }
+    // Takes up what is left of the space.
+    void fill()
+    {
+        QFile filler(dir.filePath(QStringLiteral("filler")));
+        if (!filler.open(QIODevice::WriteOnly))
+            return;
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) { }
+    }
+    QTemporaryDir dir;
+    bool mounted = false;
+};
+}
+
+// Files that are not what the program expects: each gets a clear message and
+// the program goes on where it can; a failed open never changes a byte.
+class TestBadFiles : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void badBookRefused_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        const QByteArray book = realBook();
+        QByteArray corrupt = book;
+        // The table's pages, overwritten; the header stays whole.
+        for (qsizetype i = 4096; i < corrupt.size(); i += 7)
+            corrupt[i] = char(0xA5);
+        QTest::newRow("empty") << QByteArray() << QStringLiteral("The file is empty: it holds no book.");
+        QTest::newRow("truncated") << book.left(book.size() / 3) << QStringLiteral("The file is cut short");
+        QTest::newRow("corrupt") << corrupt << QStringLiteral("The file is damaged");
+        QTest::newRow("random bytes")
+            << randomBytes(8192, 7) << QStringLiteral("the file is not an SQLite database.");
+        QTest::newRow("a text file") << QByteArray("Psalm 23\nThe Lord is my shepherd.\n")
+                                     << QStringLiteral("the file is not an SQLite database.");
+        QTest::newRow("only the magic") << QByteArray("SQLite format 3\0", 16)
+                                        << QStringLiteral("cut short: it ends inside its own header");
+        QTest::newRow("no tblMain") << schemaOnly("CREATE TABLE other (x)")
+                                    << QStringLiteral("it holds no table tblMain.");
+        QTest::newRow("missing columns") << schemaOnly("CREATE TABLE tblMain (ID INTEGER, page INTEGER)")
+                                         << QStringLiteral("its table tblMain has no column body.");
+    }
+    void badBookRefused()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        QTemporaryDir settings;
+        const QString path = folder.filePath(QStringLiteral("vorlend.mdb"));
+        writeBytes(path, content);
+
+        SafetyHarness h(path, settings.path());
+        h.prompter.expect(MsgAnswer::Ok);
+        QVERIFY(!h.start());
+        QCOMPARE(h.prompter.messages.size(), 1);
+        const RecordedMessage said = h.prompter.last();
+        QCOMPARE(said.icon, MsgIcon::Critical);
+        QVERIFY2(said.text.startsWith(
+                     QStringLiteral("The file %1 could not be opened as a book.\r\n\r\n").arg(path)),
+            qPrintable(said.text));
+        QVERIFY2(said.text.contains(reason), qPrintable(said.text));
+        h.window.reset();
+        QCOMPARE(readBytes(path), content);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "vorlend.mdb" });
+        QVERIFY(!QFile::exists(h.store.path())); // the program ends without writing settings
+    }
+
+    void folderForABook()
+    {
+        QTemporaryDir folder;
+        QTemporaryDir settings;
+        SafetyHarness h(folder.path(), settings.path());
+        h.prompter.expect(MsgAnswer::Ok);
+        QVERIFY(!h.start());
+        QCOMPARE(h.prompter.last().text,
+            folder.path()
+                + QStringLiteral(
+                    " is a folder, not a book file.\r\n\r\nPlease name the book file itself on the "
+                    "command line."));
+        QVERIFY(QDir(folder.path()).isEmpty());
+    }
+
+    // Nothing to read, and no section to hold a note: said once, and the note
+    // box takes no typing that would go nowhere.
+    void emptyBookRunsAndSaysSo()
+    {
+        BookFixture book({});
+        QTemporaryDir settings;
+        const QByteArray before = readBytes(book.path());
+        SafetyHarness h(book.path(), settings.path());
+        QVERIFY(h.start());
+        h.prompter.expect(MsgAnswer::Ok);
+        QVERIFY(h.show());
+        QTRY_COMPARE(h.prompter.messages.size(), 1);
+        QVERIFY(h.prompter.last().text.contains(QStringLiteral("holds no sections")));
+        QVERIFY(h.window->txtNote->isReadOnly());
+        QVERIFY(h.window->close());
+        QCOMPARE(readBytes(book.path()), before);
+    }
+
+    // The book cannot be written: said once at start; what is typed stays
+    // pending, on move after move, and is kept for the next start.
+    void readOnlyBookSaysSoOnce()
+    {
+        BookFixture book(BookFixture::numbered(8));
+        QTemporaryDir settings;
+        if (!book.setReadOnly(true))
+            QSKIP("this file system cannot make the book read-only");
+        SafetyHarness h(book.path(), settings.path());
+        QVERIFY(h.start());
+        h.prompter.expect(MsgAnswer::Ok);
+        QVERIFY(h.show());
+        QTRY_COMPARE(h.prompter.messages.size(), 1);
+        QCOMPARE(h.prompter.last().icon, MsgIcon::Exclamation);
+        QVERIFY(h.prompter.last().text.contains(QStringLiteral("cannot be written")));
+
+        h.next(); // moving about writes nothing and says nothing
+        h.window->findChild<QToolButton*>(QStringLiteral("cmdFirst"))->click();
+        h.typeNote(QStringLiteral("first"));
+        h.next();
+        h.typeNote(QStringLiteral("second"));
+        h.next();
+        QTest::qWait(50);
+        QCOMPARE(h.prompter.messages.size(), 1);
+        h.window->findChild<QToolButton*>(QStringLiteral("cmdFirst"))->click();
+        QCOMPARE(h.window->txtNote->toPlainText(), QStringLiteral("first"));
+
+        h.prompter.expect(MsgAnswer::No);
+        QVERIFY(h.window->close());
+        const QList<RecoveredNote> kept
+            = NoteRecovery(NoteRecovery::besideSettings(h.store.path())).notesFor(book.path());
+        QCOMPARE(kept.size(), 2);
+        QCOMPARE(kept[0].text, QStringLiteral("first"));
+        QCOMPARE(kept[1].text, QStringLiteral("second"));
+        QVERIFY(book.setReadOnly(false));
+    }
+
+    // Another program holds the book for several seconds: the write waits,
+    // gives up, and is tried again until it lands.
+    void lockedBookWritesLater()
+    {
+        BookFixture book(BookFixture::numbered(8));
+        QTemporaryDir settings;
+        SafetyHarness h(book.path(), settings.path());
+        QVERIFY(h.start());
+        QVERIFY(h.show());
+
+        int ready[2];
+        QVERIFY(::pipe(ready) == 0);
+        const pid_t holder = ::fork();
+        if (holder == 0) {
+            ::close(ready[0]);
+            try {
+                Database other(book.path(), Database::Mode::ReadWrite);
+                other.exec("BEGIN EXCLUSIVE");
+                [[maybe_unused]] const ssize_t said = ::write(ready[1], "L", 1);
+                ::sleep(3);
+                other.exec("COMMIT");
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
+        ::close(ready[0]);
+
+        h.typeNote(QStringLiteral("Waited for"));
+        h.prompter.expect(MsgAnswer::Ok);
+        h.next(); // waits two seconds for the lock, then keeps the note pending
+        QTRY_COMPARE(h.prompter.messages.size(), 1);
+        QVERIFY2(
+            h.prompter.last().text.contains(QStringLiteral("locked")), qPrintable(h.prompter.last().text));
+        QVERIFY(h.cursor().hasPendingNote());
+        int status = 0;
+        QCOMPARE(::waitpid(holder, &status, 0), holder);
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!h.cursor().hasPendingNote(), Safeguards::kRetryMs + 3000);
+        QCOMPARE(book.storedNote(1), QStringLiteral("Waited for"));
+        QVERIFY(!QFile::exists(NoteRecovery::besideSettings(h.store.path())));
+        QVERIFY(h.window->close());
+        QCOMPARE(h.prompter.messages.size(), 1);
+    }
+
+    void damagedSettingsFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("garbage") << randomBytes(3000, 11);
+        QTest::newRow("binary zeros") << QByteArray(5000, '\0');
+        QTest::newRow("huge") << QByteArray("[Settings]\nParagraphsPerPage=7\n")
+                + QByteArray(8 * 1024 * 1024, 'x');
+        QTest::newRow("unbalanced section") << QByteArray("[Settings\nFontSize=\"12\nViewNote===\n\\\\\n");
+    }
+    // Read as far as it goes (defaults for the rest, at once), and written afresh at exit.
+    void damagedSettingsFile()
+    {
+        QFETCH(QByteArray, content);
+        BookFixture book(BookFixture::numbered(4));
+        QTemporaryDir settings;
+        const QString ini = settings.filePath(QStringLiteral("vorlend.ini"));
+        writeBytes(ini, content);
+        SafetyHarness h(book.path(), settings.path());
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(h.start());
+        QVERIFY(clock.elapsed() < 3000);
+        QCOMPARE(h.ctx.display().ParagraphsPerPage, qint16(4));
+        QVERIFY(h.show());
+        h.ctx.display().ParagraphsPerPage = 6;
+        QVERIFY(h.window->close());
+        QVERIFY(h.prompter.messages.isEmpty());
+        QVERIFY(QFileInfo(ini).size() < 64 * 1024);
+        QCOMPARE(QSettings(ini, QSettings::IniFormat)
+                     .value(QStringLiteral("Settings/ParagraphsPerPage"))
+                     .toString(),
+            QStringLiteral("6"));
+    }
+
+    void unreadableSettingsFile()
+    {
+        BookFixture book(BookFixture::numbered(4));
+        QTemporaryDir settings;
+        const QString ini = settings.filePath(QStringLiteral("vorlend.ini"));
+        // A folder in the file's place cannot be read as settings even by root.
+        QVERIFY(QDir().mkpath(ini));
+        SafetyHarness h(book.path(), settings.path());
+        QVERIFY(h.start());
+        QVERIFY(h.show());
+        h.prompter.expect(MsgAnswer::Ok);
+        QVERIFY(h.window->close());
+        QCOMPARE(h.prompter.messages.size(), 1);
+        QVERIFY2(h.prompter.last().text.contains(QStringLiteral("A folder of that name is in the way.")),
+            qPrintable(h.prompter.last().text));
+    }
+
+    // At exit the disk is full: the message says so, not only which file.
+    void fullDiskAtExit()
+    {
+        SmallDisk disk("64k");
+        if (!disk.mounted)
+            QSKIP("this machine does not allow mounting a small file system");
+        BookFixture book(BookFixture::numbered(4));
+        SafetyHarness h(book.path(), disk.dir.path());
+        QVERIFY(h.start());
+        QVERIFY(h.show());
+        disk.fill();
+        h.prompter.expect(MsgAnswer::Ok);
+        QVERIFY(h.window->close());
+        QCOMPARE(h.prompter.messages.size(), 1);
+        QVERIFY2(h.prompter.last().text.contains(QStringLiteral("No space left on device")),
+            qPrintable(h.prompter.last().text));
+    }
+
+    // The book itself on a full disk: the note is refused, kept, and says why.
+    void bookOnAFullDisk()
+    {
+        SmallDisk disk("256k");
+        if (!disk.mounted)
+            QSKIP("this machine does not allow mounting a small file system");
+        QTemporaryDir settings;
+        const QString path = disk.dir.filePath(QStringLiteral("vorlend.mdb"));
+        {
+            BookFixture source(BookFixture::numbered(8));
+            QVERIFY(QFile::copy(source.path(), path));
+        }
+        SafetyHarness h(path, settings.path());
+        QVERIFY(h.start());
+        QVERIFY(h.show());
+        disk.fill();
+        const QByteArray before = readBytes(path);
+        h.typeNote(QStringLiteral("No room for this"));
+        h.prompter.expect(MsgAnswer::Ok);
+        h.next();
+        QTRY_COMPARE(h.prompter.messages.size(), 1);
+        QVERIFY2(h.prompter.last().text.contains(QStringLiteral("full")), qPrintable(h.prompter.last().text));
+        QCOMPARE(readBytes(path), before);
+        QCOMPARE(NoteRecovery(NoteRecovery::besideSettings(h.store.path())).notesFor(path).size(), 1);
+        QFile::remove(disk.dir.filePath(QStringLiteral("filler")));
+        QTRY_VERIFY_WITH_TIMEOUT(!h.cursor().hasPendingNote(), Safeguards::kRetryMs + 3000);
+        QVERIFY(h.window->close());
+    }
+    // The page export and the feast programme onto a disk with no room: the
+    // message gives the reason, and a file that was there stays whole.
+    void outputOnAFullDisk_data()
+    {
+        QTest::addColumn<bool>("feast");
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("export, new file") << false << false;
+        QTest::newRow("export over a file") << false << true;
+        QTest::newRow("feast programme, new file") << true << false;
+        QTest::newRow("feast programme over a file") << true << true;
+    }
+    void outputOnAFullDisk()
+    {
+        QFETCH(bool, feast);
+        QFETCH(bool, existing);
+        SmallDisk disk("64k");
+        if (!disk.mounted)
+            QSKIP("this machine does not allow mounting a small file system");
+        BookFixture book(BookFixture::numbered(8));
+        QTemporaryDir settings;
+        SafetyHarness h(book.path(), settings.path());
+        QVERIFY(h.start());
+        QVERIFY(h.show());
+        const QString target = disk.dir.filePath(QStringLiteral("out.txt"));
+        const QByteArray before("the reader's own file\r\n");
+        if (existing)
+            writeBytes(target, before);
+        disk.fill();
+        h.dialog.chooseSaveFile(target);
+        if (existing)
+            h.prompter.expect(MsgAnswer::Yes); // overwrite it
+        h.prompter.expect(MsgAnswer::Ok);
+
+        if (feast) {
+            h.window->mnuTools[6]->trigger();
+            frmFeast* wizard = h.feast->wizard();
+            QVERIFY(wizard && QTest::qWaitForWindowActive(wizard));
+            QTest::mouseClick(wizard->cmdNext[0], Qt::LeftButton);
+            QTest::mouseClick(wizard->cmdNext[1], Qt::LeftButton);
+            wizard->cmbNumber->setCurrentIndex(0);
+            QTest::mouseClick(wizard->cmdNext[2], Qt::LeftButton);
+            wizard->txtConcept->setText(QStringLiteral("text"));
+            QTest::mouseClick(wizard->cmdNext[3], Qt::LeftButton);
+            frmFeastSelect* select = wizard->selectWindow();
+            QVERIFY(select && QTest::qWaitForWindowActive(select));
+            QListWidgetItem* item = select->lstFeast->item(0);
+            QTest::mouseClick(select->lstFeast->viewport(), Qt::LeftButton, {},
+                select->lstFeast->visualItemRect(item).center());
+            QTest::mouseClick(select->cmdFeastSelect[1], Qt::LeftButton);
+            QCOMPARE(wizard->CurrentStep, 5);
+            QTest::mouseClick(wizard->cmdOutput[1], Qt::LeftButton);
+        } else {
+            h.window->mnuFile[2]->trigger();
+        }
+        QCOMPARE(h.prompter.pendingAnswers(), 0);
+        const RecordedMessage told = h.prompter.last();
+        QCOMPARE(told.icon, MsgIcon::Exclamation);
+        QVERIFY2(told.text.contains(QStringLiteral("No space left on device")), qPrintable(told.text));
+        if (existing)
+            QCOMPARE(readBytes(target), before);
+        else
+            QVERIFY(!QFile::exists(target));
+    }
+};
+
+CORVESSA_TEST(TestBadFiles)
+#include "tst_badfiles.moc"

@@ -1,0 +1,153 @@
+#include "BookFixture.h"
+#include "CrashTrialNote.h"
+#include "Database.h"
+#include "NoteRecovery.h"
+#include "TestMain.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <map>
+
+namespace {
+constexpr int kTrials = 50;
+
+struct Run {
+    QProcess process;
+    QByteArray out;
+
+    bool start(const char* mode, const QString& book, const QString& settings)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(QStringLiteral(CORVESSA_CRASHTRIAL), { QLatin1String(mode), book, settings });
+        return process.waitForStarted(10000);
+    }
+    bool waitFor(const QByteArray& line, int ms = 20000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!out.contains(line + '\n')) {
+            if (clock.elapsed() > ms || process.state() == QProcess::NotRunning)
+                return false;
+            process.waitForReadyRead(50);
+            out += process.readAllStandardOutput();
+        }
+        return true;
+    }
+    void finish()
+    {
+        process.waitForFinished(20000);
+        out += process.readAllStandardOutput();
+    }
+};
+
+QString quickCheck(const QString& path)
+{
+    // Opened as the program opens it, so that a journal left by the kill is rolled back first.
+    Database db(path, Database::Mode::ReadWrite);
+    Statement check = db.prepare("PRAGMA quick_check");
+    return check.step() ? QString::fromUtf8(check.columnText(0)) : QStringLiteral("no answer");
+}
+
+QString describe(const QString& note)
+{
+    return note.isNull() ? QStringLiteral("(none)")
+                         : note.left(20) + QStringLiteral("… %1 chars").arg(note.size());
+}
+}
+
+// The program killed at random moments while it writes notes: each note is
+// afterwards the old text or the new one, never a mixture, and the new one
+// whenever its write had returned; the file passes SQLite's own check.
+class TestCrashTrials : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void killedAtARandomMoment()
+    {
+        QRandomGenerator random(20261222);
+        int writesSeen = 0;
+        int killedMidWrite = 0;
+        for (int trial = 1; trial <= kTrials; ++trial) {
+            BookFixture book(BookFixture::numbered(6));
+            QTemporaryDir settings;
+            Run run;
+            QVERIFY(run.start("write", book.path(), settings.path()));
+            QVERIFY2(run.waitFor("ready"), run.out.constData());
+            const int wait = int(random.bounded(400));
+            QTest::qWait(wait);
+            run.process.kill(); // SIGKILL
+            run.finish();
+            QVERIFY2(!run.out.contains("message"), run.out.constData());
+
+            // The last write that returned, for each section, and the one in flight.
+            std::map<int, int> returned;
+            int last = 0;
+            for (const QByteArray& line : run.out.split('\n')) {
+                const QList<QByteArray> words = line.split(' ');
+                if (words.size() == 3 && words[0] == "wrote") {
+                    returned[words[1].toInt()] = words[2].toInt();
+                    last = words[2].toInt();
+                }
+            }
+            writesSeen += last;
+            const QString where
+                = QStringLiteral("trial %1, killed after %2 ms and %3 writes").arg(trial).arg(wait).arg(last);
+            QCOMPARE(quickCheck(book.path()), QStringLiteral("ok"));
+            for (int section : { 1, 2 }) {
+                const QString stored = book.storedNote(section);
+                const QString old
+                    = returned.count(section) ? CrashTrialNote::text(returned[section]) : QString();
+                const int inFlight = last + 1;
+                const bool maybeNew = CrashTrialNote::sectionOf(inFlight) == section;
+                if (stored == old)
+                    continue;
+                QVERIFY2(maybeNew && stored == CrashTrialNote::text(inFlight),
+                    qPrintable(
+                        where + QStringLiteral(": section %1 holds %2").arg(section).arg(describe(stored))));
+                ++killedMidWrite;
+            }
+        }
+        qInfo("%d trials, %d writes returned, %d kills after a write had landed but before it was reported",
+            kTrials, writesSeen, killedMidWrite);
+        QVERIFY(writesSeen > kTrials); // the kills fell among writes, not all before the first
+    }
+
+    void endedWithTheNoteInTheBox_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void endedWithTheNoteInTheBox()
+    {
+        QFETCH(int, signal);
+        BookFixture book(BookFixture::numbered(6));
+        QTemporaryDir settings;
+        Run run;
+        QVERIFY(run.start("type", book.path(), settings.path()));
+        QVERIFY2(run.waitFor("typed"), run.out.constData());
+        QCOMPARE(book.storedNote(1), QString());
+        ::kill(pid_t(run.process.processId()), signal);
+        run.finish();
+        QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.process.exitCode(), 0);
+        QVERIFY2(!run.out.contains("message"), run.out.constData());
+        QCOMPARE(quickCheck(book.path()), QStringLiteral("ok"));
+        QCOMPARE(book.storedNote(1), CrashTrialNote::text(1));
+        QSettings ini(settings.filePath(QStringLiteral("vorlend.ini")), QSettings::IniFormat);
+        QCOMPARE(ini.value(QStringLiteral("Settings/BookMarkText0")).toString(),
+            QStringLiteral("Kept at the end"));
+        QVERIFY(
+            !QFile::exists(NoteRecovery::besideSettings(settings.filePath(QStringLiteral("vorlend.ini")))));
+    }
+};
+
+CORVESSA_TEST(TestCrashTrials)
+#include "tst_crashtrials.moc"

@@ -1,0 +1,188 @@
+#include "NoteRecovery.h"
+#include "SafetyHarness.h"
+#include "TestMain.h"
+#include "frmAddBookMark.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <QSettings>
+#include <csignal>
+
+namespace {
+// A message box nobody answers: the session ends while it stands.
+class AbsentReader final : public Prompter {
+public:
+    MsgAnswer message(const QString&, MsgIcon, MsgButtons buttons, const QString&) override
+    {
+        ++asked;
+        ::raise(SIGTERM);
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        return buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
+    }
+    void beep() override { }
+    int asked = 0;
+};
+}
+
+// Ending the run by a signal takes the path of File, Exit: the note being
+// typed, the bookmarks and the settings are saved, and nobody is asked.
+class TestQuitSignals : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void signalEndsLikeExit_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM: logout, systemctl") << SIGTERM;
+        QTest::newRow("SIGINT: Ctrl+C") << SIGINT;
+        QTest::newRow("SIGHUP: terminal closed") << SIGHUP;
+    }
+    void signalEndsLikeExit()
+    {
+        QFETCH(int, signal);
+        BookFixture book(BookFixture::numbered(8));
+        QTemporaryDir settings;
+        SafetyHarness h(book.path(), settings.path());
+        QVERIFY(h.start());
+        QVERIFY(h.show());
+        h.next();
+        frmAddBookMark* dialog = h.notes->showAddBookmark();
+        QVERIFY(dialog);
+        QTest::keyClicks(dialog->txtAddBookMark, QStringLiteral("Morning"));
+        QTest::mouseClick(dialog->cmdAddBookMark[0], Qt::LeftButton);
+        QVERIFY(h.window->isActiveWindow() || showActive(h.window.get()));
+        h.window->mnuPara[2]->trigger();
+        h.typeNote(QStringLiteral("Still in the box"));
+        QVERIFY(h.cursor().hasPendingNote());
+
+        ::raise(signal);
+        QTRY_VERIFY(!h.window->isVisible());
+        QCOMPARE(book.storedNote(2), QStringLiteral("Still in the box"));
+        QSettings ini(settings.filePath(QStringLiteral("vorlend.ini")), QSettings::IniFormat);
+        QCOMPARE(ini.value(QStringLiteral("Settings/BookMarkText0")).toString(), QStringLiteral("Morning"));
+        QCOMPARE(ini.value(QStringLiteral("Settings/BookMarkID0")).toString(), QStringLiteral("2"));
+        QCOMPARE(ini.value(QStringLiteral("Settings/ParagraphsPerPage")).toString(), QStringLiteral("2"));
+        QVERIFY(h.prompter.messages.isEmpty());
+    }
+
+    // The session's own end quits the application without closing the
+    // window: what File, Exit saves is saved all the same.
+    void quitTheWindowDidNotSee()
+    {
+        BookFixture book(BookFixture::numbered(8));
+        QTemporaryDir settings;
+        SafetyHarness h(book.path(), settings.path());
+        QVERIFY(h.start());
+        QVERIFY(h.show());
+        h.typeNote(QStringLiteral("Saved on the way out"));
+        h.ctx.display().ParagraphsPerPage = 9;
+        QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+        QCOMPARE(book.storedNote(1), QStringLiteral("Saved on the way out"));
+        QSettings ini(settings.filePath(QStringLiteral("vorlend.ini")), QSettings::IniFormat);
+        QCOMPARE(ini.value(QStringLiteral("Settings/ParagraphsPerPage")).toString(), QStringLiteral("9"));
+        QVERIFY(h.prompter.messages.isEmpty());
+    }
+
+    // No reader to ask: a note the book refuses goes to the recovery file,
+    // and the next start offers it back.
+    void refusedNoteKeptForTheNextStart_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("Yes restores it") << true;
+        QTest::newRow("No lets it go") << false;
+    }
+    void refusedNoteKeptForTheNextStart()
+    {
+        QFETCH(bool, restore);
+        BookFixture book(BookFixture::numbered(8));
+        QTemporaryDir settings;
+        const QString recovery
+            = NoteRecovery::besideSettings(settings.filePath(QStringLiteral("vorlend.ini")));
+        {
+            SafetyHarness h(book.path(), settings.path());
+            QVERIFY(h.start());
+            QVERIFY(h.show());
+            h.next();
+            h.next();
+            h.typeNote(QStringLiteral("Written on a locked book"));
+            if (!book.setReadOnly(true))
+                QSKIP("this file system cannot make the book read-only");
+            ::raise(SIGTERM);
+            QTRY_VERIFY(!h.window->isVisible());
+            QVERIFY(h.prompter.messages.isEmpty());
+            QVERIFY(QFile::exists(recovery));
+            QVERIFY(QFile::exists(settings.filePath(QStringLiteral("vorlend.ini"))));
+        }
+        QVERIFY(book.setReadOnly(false));
+
+        // (A write that failed half-way leaves a journal that only a writer may roll back.)
+        SafetyHarness again(book.path(), settings.path());
+        QVERIFY(again.start());
+        QCOMPARE(book.storedNote(3), QString());
+        again.prompter.expect(restore ? MsgAnswer::Yes : MsgAnswer::No);
+        QVERIFY(again.show());
+        QTRY_COMPARE(again.prompter.messages.size(), 1);
+        const RecordedMessage asked = again.prompter.last();
+        QCOMPARE(asked.text,
+            QStringLiteral("A note you were writing on section 1, page 2 was not saved. Restore it?\r\n\r\n"
+                           "Written on a locked book"));
+        QCOMPARE(asked.icon, MsgIcon::Question);
+        QCOMPARE(asked.buttons, MsgButtons::YesNo);
+        QCOMPARE(book.storedNote(3), restore ? QStringLiteral("Written on a locked book") : QString());
+        QVERIFY(!QFile::exists(recovery));
+        // The walk to the section and back leaves the first page in view.
+        QCOMPARE(again.cursor().id(), 1);
+        QVERIFY(again.window->txtMain->toPlainText().startsWith(QStringLiteral("Section 1 text.")));
+    }
+
+    // The reader at the exit question learns the note is not lost either way.
+    void exitQuestionSaysTheNoteIsKept()
+    {
+        BookFixture book(BookFixture::numbered(4));
+        QTemporaryDir settings;
+        SafetyHarness h(book.path(), settings.path());
+        QVERIFY(h.start());
+        QVERIFY(h.show());
+        h.typeNote(QStringLiteral("Think again"));
+        if (!book.setReadOnly(true))
+            QSKIP("this file system cannot make the book read-only");
+        h.prompter.expect(MsgAnswer::No);
+        QVERIFY(h.window->close());
+        QCOMPARE(h.prompter.messages.size(), 1);
+        QVERIFY(h.prompter.last().text.endsWith(
+            QStringLiteral("Choose No to quit; the note is kept and offered again at the next start.")));
+        const QList<RecoveredNote> kept
+            = NoteRecovery(NoteRecovery::besideSettings(h.store.path())).notesFor(book.path());
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().text, QStringLiteral("Think again"));
+        QCOMPARE(kept.first().id, 1);
+        QVERIFY(book.setReadOnly(false));
+    }
+
+    // A signal while the exit question stands: nobody will answer it.
+    void signalDuringTheExitQuestion()
+    {
+        BookFixture book(BookFixture::numbered(4));
+        QTemporaryDir settings;
+        SafetyHarness h(book.path(), settings.path());
+        QVERIFY(h.start());
+        QVERIFY(h.show());
+        h.typeNote(QStringLiteral("Asked, then ended"));
+        if (!book.setReadOnly(true))
+            QSKIP("this file system cannot make the book read-only");
+        AbsentReader absent;
+        h.ctx.prompter = &absent;
+        h.window->close();
+        QCOMPARE(absent.asked, 1);
+        QVERIFY(QFile::exists(h.store.path()));
+        const QList<RecoveredNote> kept
+            = NoteRecovery(NoteRecovery::besideSettings(h.store.path())).notesFor(book.path());
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(book.setReadOnly(false));
+    }
+};
+
+CORVESSA_TEST(TestQuitSignals)
+#include "tst_quitsignals.moc"
