@@ -61,6 +61,7 @@ sanitized-test: deps
 # Start-up is measured on a real X server: the one in DISPLAY, else a
 # private Xvfb.
 bench: build large-book huge-book
+	cmake --build $(BUILD) -j$(JOBS) --target corvessa-bench corvessa-bare-window
 	@if [ -n "$$DISPLAY" ]; then \
 	    QT_QPA_PLATFORM=xcb $(BUILD)/bench/corvessa-bench $(LARGE) $(HUGE); \
 	else \
