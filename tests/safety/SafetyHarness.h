@@ -1,8 +1,8 @@
 #pragma once
 // The program as main() wires it, over a book file and a settings folder of
 // the test's choosing, with the scripted seams: the main window, the reading
-// view, navigation, notes and bookmarks, output, the feast preparation and
-// the safeguards.
+// view, navigation, the search, notes and bookmarks, output, the feast
+// preparation and the safeguards.
 
 #include "AppContext.h"
 #include "BookFixture.h"
@@ -19,6 +19,7 @@
 #include "Safeguards.h"
 #include "ScriptedCommonDialog.h"
 #include "ScriptedPrompter.h"
+#include "Search.h"
 #include "SettingsStore.h"
 #include "ShowActive.h"
 #include "frmMain.h"
@@ -57,6 +58,7 @@ struct SafetyHarness {
             PageWidgets { window.get(), window->txtMain, window->txtNote, window->txtFind,
                 &window->datMain->cursor(), [this] { window->applyDisplayToBoxes(); } });
         nav = std::make_unique<Navigation>(ctx, *window, *page);
+        search = std::make_unique<Search>(ctx, *window, *page);
         notes = std::make_unique<Notes>(ctx, *window);
         output = std::make_unique<Output>(ctx, *window, *page, *nav);
         feast = std::make_unique<FeastPreparation>(ctx, *window);
@@ -92,6 +94,7 @@ struct SafetyHarness {
     std::unique_ptr<frmMain> window;
     std::unique_ptr<PageView> page;
     std::unique_ptr<Navigation> nav;
+    std::unique_ptr<Search> search;
     std::unique_ptr<Notes> notes;
     std::unique_ptr<Output> output;
     std::unique_ptr<FeastPreparation> feast;

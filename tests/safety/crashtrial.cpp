@@ -22,6 +22,7 @@
 #include "Prompter.h"
 #include "RecordCursor.h"
 #include "Safeguards.h"
+#include "Search.h"
 #include "SettingsStore.h"
 #include "frmMain.h"
 
@@ -93,6 +94,7 @@ int main(int argc, char** argv)
         PageWidgets { &window, window.txtMain, window.txtNote, window.txtFind, &window.datMain->cursor(),
             [&window] { window.applyDisplayToBoxes(); } });
     Navigation navigation(ctx, window, page);
+    Search search(ctx, window, page);
     Notes notes(ctx, window);
     Output output(ctx, window, page, navigation);
     FeastPreparation feast(ctx, window);

@@ -1,17 +1,23 @@
+#include "FindText.h"
 #include "SafetyHarness.h"
 #include "TestMain.h"
 #include "frmAddBookMark.h"
 #include "frmFeast.h"
 #include "frmFeastSelect.h"
 #include "frmNoteSearch.h"
+#include "frmQuery.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <optional>
 #include <set>
 
 namespace {
@@ -145,10 +151,68 @@ void answerNextBoxes(ScriptedPrompter& prompter)
     while (prompter.pendingAnswers() < 2)
         prompter.expect(MsgAnswer::Ok);
 }
+
+// Texts every search box meets whatever the random draw: each quote alone
+// and closing a statement, blanks around words the book holds.
+const QStringList kAlways {
+    QStringLiteral("\""),
+    QStringLiteral("'"),
+    QStringLiteral("\" OR \"\"=\""),
+    QStringLiteral("' OR ''='"),
+    QStringLiteral("ion 1\"; DROP TABLE tblMain; --"),
+    QStringLiteral(" Section 1 "),
+    QStringLiteral("Section 2\t"),
+};
+
+QString idList(const std::set<int>& found, const std::set<int>& expected)
+{
+    QString ids;
+    for (int id : found)
+        ids += QString::number(id) + QLatin1Char(' ');
+    ids += QStringLiteral("/ ");
+    for (int id : expected)
+        ids += QString::number(id) + QLatin1Char(' ');
+    return ids;
+}
+
+// Runs the terms through the query dialog as the reader does, the check box
+// clear; the sections the cursor then holds, or none when the dialog
+// refused the terms and stays open (it is cancelled then).
+std::optional<std::set<int>> runQuery(
+    SafetyHarness& h, const QStringList& terms, const QStringList& connectors = {})
+{
+    QTest::mouseClick(h.window->cmdQuery[0], Qt::LeftButton);
+    frmQuery* dialog = h.search->queryDialog();
+    if (!dialog)
+        return std::nullopt;
+    for (int k = 0; k < int(dialog->txtQuery.size()); ++k)
+        dialog->txtQuery[size_t(k)]->setText(terms.value(k));
+    for (int k = 0; k < connectors.size(); ++k)
+        dialog->cboAndOr[size_t(k)]->setCurrentIndex(connectors[k] == QLatin1String("OR") ? 1 : 0);
+    dialog->chkHeader->setChecked(false);
+    answerNextBoxes(h.prompter);
+    const int said = h.prompter.messages.size();
+    QTest::mouseClick(dialog->cmdQuery[0], Qt::LeftButton);
+    if (h.search->queryDialog() && h.search->queryDialog()->isVisible()) {
+        QTest::mouseClick(h.search->queryDialog()->cmdQuery[2], Qt::LeftButton);
+        return std::nullopt;
+    }
+    std::set<int> found;
+    // An empty result is reported and the whole book is back: no sections found.
+    const bool emptyResult = h.prompter.messages.size() > said
+        && h.prompter.messages[said].text.startsWith(QStringLiteral("There were no paragraphs"));
+    if (emptyResult)
+        return found;
+    RecordCursor& cursor = h.cursor();
+    for (cursor.moveFirst(); !cursor.eof(); cursor.moveNext())
+        found.insert(cursor.id());
+    return found;
+}
 }
 
 // Random reader text in every box whose text goes into a search or into the
-// settings: nothing crashes, the book file keeps every byte, and where the
+// settings (the find, the query's terms, the note search, the feast topic,
+// the bookmark description): nothing crashes, the book file keeps every byte, and where the
 // text holds no wildcard a search finds exactly what a plain scan finds.
 class TestHostileInput : public QObject {
     Q_OBJECT
@@ -254,6 +318,123 @@ private Q_SLOTS:
             QCOMPARE(wizard->CurrentStep, 4);
         }
         QVERIFY(exact > 15);
+        QCOMPARE(fileDigest(book.path()), before);
+    }
+
+    void findText()
+    {
+        QRandomGenerator random(44);
+        const std::vector<FixtureSection> sections = hostileBook(random);
+        BookFixture book(sections);
+        QTemporaryDir settings;
+        SafetyHarness h(book.path(), settings.path());
+        QVERIFY(h.start());
+        QVERIFY(h.show());
+        const QByteArray before = fileDigest(book.path());
+        h.window->mnuPara[1]->trigger(); // one section a page: each landing is a section
+        QCOMPARE(int(h.ctx.display().ParagraphsPerPage), 1);
+        QTest::mouseClick(h.window->optFind[1], Qt::LeftButton);
+        QVERIFY(h.window->optFind[1]->isChecked());
+        QStringList bodies;
+        for (const FixtureSection& s : sections)
+            bodies << s.body;
+
+        int exact = 0;
+        int landed = 0;
+        for (const QString& typed : readerTexts(random, bodies, 60) + kAlways) {
+            h.window->txtFind->setText(typed);
+            const QString text = h.window->txtFind->text().trimmed(); // what the find looks for
+            std::set<int> found;
+            // Next stays on the page while it holds more, so a section may
+            // take several presses.
+            for (int press = 0; press <= 64 * int(sections.size()); ++press) {
+                answerNextBoxes(h.prompter);
+                const int said = h.prompter.messages.size();
+                QTest::mouseClick(
+                    h.window->cmdFind[size_t(press == 0 ? FindText::First : FindText::Next)], Qt::LeftButton);
+                if (h.prompter.messages.size() > said)
+                    break;
+                found.insert(h.cursor().id());
+            }
+            if (!text.isEmpty() && !hasWildcard(text)) {
+                ++exact;
+                const std::set<int> expected = scan(sections, text, false);
+                QVERIFY2(found == expected,
+                    qPrintable(shown(text) + QStringLiteral(": found, scan: ") + idList(found, expected)));
+                if (found.size() > 1)
+                    ++landed;
+            }
+        }
+        QVERIFY(exact > 20);
+        QVERIFY(landed > 10);
+        QCOMPARE(fileDigest(book.path()), before);
+    }
+
+    void queryTerm()
+    {
+        QRandomGenerator random(45);
+        const std::vector<FixtureSection> sections = hostileBook(random);
+        BookFixture book(sections);
+        QTemporaryDir settings;
+        SafetyHarness h(book.path(), settings.path());
+        QVERIFY(h.start());
+        QVERIFY(h.show());
+        const QByteArray before = fileDigest(book.path());
+        QStringList bodies;
+        for (const FixtureSection& s : sections)
+            bodies << s.body;
+
+        int exact = 0;
+        int landed = 0;
+        for (const QString& typed : readerTexts(random, bodies, 45) + kAlways) {
+            const std::optional<std::set<int>> found = runQuery(h, { typed });
+            if (found && found->empty())
+                QVERIFY(h.cursor().sourceIsTable());
+            // The terms go in as typed, blanks and all.
+            if (!typed.isEmpty() && !hasWildcard(typed)) {
+                ++exact;
+                QVERIFY2(found, qPrintable(shown(typed) + QStringLiteral(": refused")));
+                const std::set<int> expected = scan(sections, typed, false);
+                QVERIFY2(*found == expected,
+                    qPrintable(shown(typed) + QStringLiteral(": found, scan: ") + idList(*found, expected)));
+                if (!found->empty())
+                    ++landed;
+            }
+            QTest::mouseClick(h.window->cmdQuery[1], Qt::LeftButton);
+            QVERIFY(h.cursor().sourceIsTable());
+        }
+        QVERIFY(exact > 15);
+        QVERIFY(landed > 10);
+
+        // Two terms, joined each way: the scans' intersection and union.
+        const QString first = QStringLiteral("Section 1");
+        QString second;
+        for (const QString& piece : kPieces) {
+            const std::set<int> hits = scan(sections, piece, false);
+            if (!hasWildcard(piece) && !piece.trimmed().isEmpty() && hits.size() > 1 && hits.size() < 12
+                && piece != QStringLiteral("Section 1")) {
+                second = piece;
+                break;
+            }
+        }
+        QVERIFY(!second.isEmpty());
+        const std::set<int> a = scan(sections, first, false);
+        const std::set<int> b = scan(sections, second, false);
+        std::set<int> both;
+        std::set<int> either = a;
+        for (int id : b) {
+            if (a.count(id))
+                both.insert(id);
+            either.insert(id);
+        }
+        QVERIFY(either.size() > a.size()); // the second term adds sections
+        for (const QString& join : { QStringLiteral("AND"), QStringLiteral("OR") }) {
+            const std::optional<std::set<int>> found = runQuery(h, { first, second }, { join });
+            QVERIFY(found);
+            const std::set<int>& expected = join == QLatin1String("AND") ? both : either;
+            QVERIFY2(*found == expected, qPrintable(join + QStringLiteral(": ") + idList(*found, expected)));
+            QTest::mouseClick(h.window->cmdQuery[1], Qt::LeftButton);
+        }
         QCOMPARE(fileDigest(book.path()), before);
     }
 
