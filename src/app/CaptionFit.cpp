@@ -8,6 +8,9 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 QString shown(QString caption)
@@ -15,10 +18,15 @@ QString shown(QString caption)
     return caption.remove(QLatin1Char('&'));
 }
 
-// Room for the caption, and the caption itself, of one control.
-bool fits(const QWidget* control, const QFont& font)
+// The caption of one control as shown, and the room it has.
+struct Caption {
+    const QWidget* control;
+    QString text; // empty for a control without a caption
+    qreal room;
+};
+
+Caption captionOf(const QWidget* control)
 {
-    const QFontMetricsF metrics(font);
     const QStyle* style = control->style();
     QString caption;
     qreal room = control->width();
@@ -39,24 +47,62 @@ bool fits(const QWidget* control, const QFont& font)
         caption = label->text();
         room -= 2 * label->margin() + 2 * label->frameWidth();
     }
-    return caption.isEmpty() || metrics.horizontalAdvance(shown(caption)) <= room;
+    return { control, caption, room };
+}
+
+struct Measure {
+    bool fits = true; // every caption within its room
+    qreal overflow = 0; // the widest caption's width over its room
+};
+
+Measure measureAt(const std::vector<Caption>& captions, qreal size)
+{
+    Measure measure;
+    for (const Caption& caption : captions) {
+        if (caption.text.isEmpty())
+            continue;
+        QFont font = caption.control->font();
+        font.setPointSizeF(size);
+        const qreal width = QFontMetricsF(font).horizontalAdvance(shown(caption.text));
+        measure.fits = measure.fits && width <= caption.room;
+        measure.overflow = std::max(measure.overflow, caption.room > 0 ? width / caption.room : qreal(1e9));
+    }
+    return measure;
 }
 }
 
+// Each size tried loads the fonts at that size, so the sizes are not tried
+// one by one from the top. A caption's width grows in step with the size, so
+// the overflow at the largest size tells where the answer lies; from there
+// the walk goes down until a size fits, or up while the size above fits,
+// which ends where a search from the top would.
 qreal fittingPointSize(const QList<QWidget*>& controls, qreal largest, qreal smallest)
 {
-    for (qreal size = largest; size > smallest; size -= 0.5) {
-        bool all = true;
-        for (const QWidget* control : controls) {
-            QFont font = control->font();
-            font.setPointSizeF(size);
-            if (!fits(control, font)) {
-                all = false;
-                break;
-            }
-        }
-        if (all)
-            return size;
+    if (largest <= smallest)
+        return smallest;
+    std::vector<Caption> captions;
+    captions.reserve(size_t(controls.size()));
+    for (const QWidget* control : controls)
+        captions.push_back(captionOf(control));
+
+    const Measure top = measureAt(captions, largest);
+    if (top.fits)
+        return largest;
+    // The sizes are largest - 0.5 * step for steps 0 to last, all above
+    // smallest; a step past the last stands for smallest itself.
+    const int last = int(std::ceil((largest - smallest) / 0.5)) - 1;
+    auto sizeAt = [&](int step) { return step > last ? smallest : largest - 0.5 * step; };
+    auto fits = [&](int step) { return measureAt(captions, sizeAt(step)).fits; };
+
+    const qreal estimate = largest / top.overflow;
+    int step = std::clamp(int(std::ceil((largest - estimate) / 0.5)), 1, last + 1);
+    if (step <= last && !fits(step)) {
+        do
+            ++step;
+        while (step <= last && !fits(step));
+        return sizeAt(step);
     }
-    return smallest;
+    while (step > 1 && fits(step - 1))
+        --step;
+    return sizeAt(step);
 }

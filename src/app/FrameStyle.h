@@ -10,6 +10,11 @@ class FrameStyle : public QProxyStyle {
 public:
     FrameStyle();
     static constexpr int kCaptionIndent = 6;
+    static constexpr qreal kRadius = 2;
+
+    // The border of a frame: a rounded outline of a 1-pixel pen, antialiased,
+    // through pixel centres (outline's edges at half pixels).
+    static void drawBorder(QPainter* painter, const QRectF& outline, const QColor& colour);
 
     QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
         const QWidget* widget = nullptr) const override;

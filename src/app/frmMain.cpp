@@ -1,7 +1,6 @@
 #include "frmMain.h"
 
 #include "AppContext.h"
-#include "BookEmblem.h"
 #include "DisplayLook.h"
 #include "BookLocator.h"
 #include "CaptionFit.h"
@@ -62,7 +61,7 @@ frmMain::frmMain(AppContext& ctx, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(kTitle);
-    setWindowIcon(bookEmblemIcon());
+    // Its icon is the application's (drawn once, in main).
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("client"));
     setCentralWidget(m_client);
@@ -158,9 +157,7 @@ void frmMain::buildControls()
 
     famGoTo = place(new QGroupBox(QStringLiteral("To Section..."), m_client), QStringLiteral("famGoTo"), 7920,
         kFrameTop, 1215, kFrameHeight);
-    cmbGoto = place(new QComboBox(famGoTo), QStringLiteral("cmbGoto"), 120, 255, 990, 315);
-    cmbGoto->setEditable(false);
-    cmbGoto->setAccessibleName(QStringLiteral("Section"));
+    // cmbGoto comes once the frames have their font (see fitFrames).
     cmdGoTo = place(
         new QPushButton(QStringLiteral("&Headers"), famGoTo), QStringLiteral("cmdGoTo"), 90, 645, 975, 330);
 
@@ -197,6 +194,14 @@ void frmMain::fitFrames()
         font.setPointSizeF(size);
         frame->setFont(font);
     }
+
+    // Made after its frame has its font: a combo box told of a new font
+    // builds its whole drop-down list there and then. It keeps its place
+    // before the button among the frame's children.
+    cmbGoto = place(new QComboBox(famGoTo), QStringLiteral("cmbGoto"), 120, 255, 990, 315);
+    cmbGoto->setEditable(false);
+    cmbGoto->setAccessibleName(QStringLiteral("Section"));
+    cmbGoto->stackUnder(cmdGoTo);
 }
 
 void frmMain::setTabChain()

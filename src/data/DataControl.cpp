@@ -1,5 +1,6 @@
 #include "DataControl.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -104,12 +105,32 @@ void DataControl::resizeEvent(QResizeEvent* event)
     fitCaption();
 }
 
+void DataControl::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    fitCaption();
+}
+
+void DataControl::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitCaption();
+}
+
 // The control keeps its fixed size, so a caption too wide for the desktop's
-// font is set a little smaller rather than cut.
+// font is set a little smaller rather than cut. Only a control on screen has
+// its caption laid out; a hidden one is fitted as it is shown.
 void DataControl::fitCaption()
 {
+    if (!isVisible())
+        return;
     QFont font = this->font();
     const int room = m_caption->contentsRect().width() - 4;
+    Fit fit { m_caption->text(), font, room };
+    if (fit.room == m_fitted.room && fit.text == m_fitted.text && fit.font == m_fitted.font)
+        return;
+    m_fitted = std::move(fit);
     for (qreal size = font.pointSizeF(); size > 6; size -= 0.5) {
         font.setPointSizeF(size);
         if (QFontMetrics(font).horizontalAdvance(m_caption->text()) <= room)

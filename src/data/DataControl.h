@@ -21,6 +21,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void step(int which);
@@ -29,4 +31,11 @@ private:
     RecordCursor m_cursor;
     QLabel* m_caption;
     QToolButton* m_buttons[4];
+    // What the caption was last fitted to, so that the same fit is not
+    // measured again (each point size tried loads a font).
+    struct Fit {
+        QString text;
+        QFont font;
+        int room = -1;
+    } m_fitted;
 };

@@ -5,6 +5,8 @@
 
 #include <QChar>
 
+#include <bit>
+
 namespace {
 
 constexpr char32_t replacement = QChar::ReplacementCharacter;
@@ -201,6 +203,40 @@ LikePattern::LikePattern(const QString& pattern)
         }
     }
 
+    // What each token takes of a byte read as matchesAscii reads it, and the
+    // runs between the stars.
+    m_bytes.resize(m_tokens.size(), ByteSet {});
+    for (size_t i = 0; i < m_tokens.size(); ++i) {
+        if (m_tokens[i].kind == Kind::Star)
+            continue;
+        for (unsigned b = 0; b < 256; ++b) {
+            const char32_t read = (b - 'A' < 26u) ? char32_t(b + 32) : char32_t(b);
+            if (tokenMatches(m_tokens[i], read))
+                m_bytes[i][b >> 6] |= quint64(1) << (b & 63);
+        }
+    }
+    m_starFirst = !m_tokens.empty() && m_tokens.front().kind == Kind::Star;
+    m_starLast = !m_tokens.empty() && m_tokens.back().kind == Kind::Star;
+    for (size_t i = 0; i < m_tokens.size();) {
+        if (m_tokens[i].kind == Kind::Star) {
+            ++i;
+            continue;
+        }
+        Segment segment { i, i, i };
+        int fewest = 257;
+        for (; segment.end < m_tokens.size() && m_tokens[segment.end].kind != Kind::Star; ++segment.end) {
+            const ByteSet& set = m_bytes[segment.end];
+            const int count = std::popcount(set[0]) + std::popcount(set[1]) + std::popcount(set[2])
+                + std::popcount(set[3]);
+            if (count < fewest) {
+                fewest = count;
+                segment.anchor = segment.end;
+            }
+        }
+        m_segments.push_back(segment);
+        i = segment.end;
+    }
+
     // The plain runs, for the substring searches.
     QString run;
     QString longest;
@@ -327,8 +363,69 @@ bool LikePattern::matchesFolded(QByteArrayView foldedUtf8) const
     return matchText(Utf8Reader { begin, begin + foldedUtf8.size() });
 }
 
+bool LikePattern::segmentAt(const Segment& segment, const unsigned char* at) const
+{
+    for (size_t t = segment.begin; t < segment.end; ++t) {
+        if (!takes(m_bytes[t], at[t - segment.begin]))
+            return false;
+    }
+    return true;
+}
+
+// The first place in [from, end) where the whole segment matches.
+const unsigned char* LikePattern::findSegment(
+    const Segment& segment, const unsigned char* from, const unsigned char* end) const
+{
+    const size_t length = segment.end - segment.begin;
+    if (size_t(end - from) < length)
+        return nullptr;
+    const size_t offset = segment.anchor - segment.begin;
+    const ByteSet& anchor = m_bytes[segment.anchor];
+    const unsigned char* last = end - length; // the last place the segment can start
+    for (const unsigned char* at = from; at <= last; ++at) {
+        if (takes(anchor, at[offset]) && segmentAt(segment, at))
+            return at;
+    }
+    return nullptr;
+}
+
+// Every token but a star takes one byte, so the runs between the stars have
+// fixed lengths: the first run is held at the start, the last at the end,
+// and each run between is taken where it first occurs, which leaves the
+// most room for the runs after it. The same answer as matchText, without
+// going back.
 bool LikePattern::matchesAscii(QByteArrayView ascii) const
 {
     const auto* begin = reinterpret_cast<const unsigned char*>(ascii.data());
-    return matchText(AsciiReader { begin, begin + ascii.size() });
+    const unsigned char* end = begin + ascii.size();
+    if (m_tokens.empty())
+        return begin == end;
+    size_t first = 0;
+    size_t last = m_segments.size();
+    if (!m_starFirst) {
+        // A pattern without a star is one run that takes the whole text.
+        const Segment& head = m_segments.front();
+        const size_t length = head.end - head.begin;
+        if (size_t(end - begin) < length || !segmentAt(head, begin))
+            return false;
+        if (m_segments.size() == 1 && !m_starLast)
+            return size_t(end - begin) == length;
+        begin += length;
+        ++first;
+    }
+    if (!m_starLast) {
+        const Segment& tail = m_segments.back();
+        const size_t length = tail.end - tail.begin;
+        if (size_t(end - begin) < length || !segmentAt(tail, end - length))
+            return false;
+        end -= length;
+        --last;
+    }
+    for (size_t i = first; i < last; ++i) {
+        const unsigned char* at = findSegment(m_segments[i], begin, end);
+        if (!at)
+            return false;
+        begin = at + (m_segments[i].end - m_segments[i].begin);
+    }
+    return true;
 }

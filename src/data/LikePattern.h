@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -48,6 +49,17 @@ private:
         quint64 ascii[2] = { 0, 0 }; // the answer for each folded ASCII character
     };
 
+    // A run of one-character tokens between stars, for the byte matcher.
+    struct Segment {
+        size_t begin, end; // tokens [begin, end)
+        size_t anchor; // the token that takes the fewest bytes, scanned for first
+    };
+    using ByteSet = std::array<quint64, 4>;
+    static bool takes(const ByteSet& set, unsigned char byte) { return (set[byte >> 6] >> (byte & 63)) & 1; }
+    bool segmentAt(const Segment& segment, const unsigned char* at) const;
+    const unsigned char* findSegment(
+        const Segment& segment, const unsigned char* from, const unsigned char* end) const;
+
     template <class Reader> bool matchText(Reader text) const;
     bool tokenMatches(const Token& token, char32_t folded) const;
     static bool setContains(const CharSet& set, char32_t folded);
@@ -56,6 +68,12 @@ private:
     QString m_pattern;
     std::vector<Token> m_tokens;
     std::vector<CharSet> m_sets;
+    // For text read a byte at a time (matchesAscii): the bytes each token
+    // takes, and the runs between the stars.
+    std::vector<ByteSet> m_bytes;
+    std::vector<Segment> m_segments;
+    bool m_starFirst = false;
+    bool m_starLast = false;
     std::optional<QByteArray> m_plainInfix;
     QByteArray m_longestPlainRun;
 };

@@ -14,9 +14,24 @@
 #include <QTextCursor>
 
 namespace {
+// The hourglass over a window on screen; before the window is shown there
+// is nothing for it to stand over (and its first use reads the cursor theme
+// from disk, on the way to the first page).
 struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    explicit WaitCursor(const QWidget* window)
+        : shown(window && window->isVisible())
+    {
+        if (shown)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor()
+    {
+        if (shown)
+            QApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+    const bool shown;
 };
 
 // Line breaks of the composed text are CR LF; the page box keeps one
@@ -100,7 +115,7 @@ void PageView::WriteTextToScreen()
     if (flags.gComposing || !cursor.hasCurrent())
         return;
     {
-        WaitCursor wait;
+        WaitCursor wait(m_w.window);
         QString built;
         m_w.txtMain->clear();
         flags.gComposing = true;

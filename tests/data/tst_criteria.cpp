@@ -6,6 +6,8 @@
 #include "TestMain.h"
 
 #include <QTest>
+#include <algorithm>
+#include <random>
 
 namespace {
 
@@ -135,6 +137,7 @@ private Q_SLOTS:
     void likeMatches();
     void likeRejects_data();
     void likeRejects();
+    void byteMatcherAgreesWithMatcher();
     void plainInfix_data();
     void plainInfix();
     void criteriaSelects_data();
@@ -264,6 +267,48 @@ void TestCriteria::likeMatches_data()
                                      << "\U00010400" << true;
     QTest::newRow("range beyond ascii") << "[à-ÿ]"
                                         << "É" << true;
+    // The runs between stars: each found where it first occurs, the first
+    // held at the start and the last at the end.
+    QTest::newRow("question inside the longest run") << "*l?rd*h*"
+                                                     << "the LORD hath" << true;
+    QTest::newRow("question inside the run, later part missing") << "*l?rd*h*"
+                                                                 << "the lord said" << false;
+    QTest::newRow("run found late after an early near miss") << "*l?rd*h*"
+                                                             << "lo, the lard is high" << true;
+    QTest::newRow("first occurrence leaves room") << "*ab*ba"
+                                                  << "abba" << true;
+    QTest::newRow("runs may not overlap") << "*aba*aba*"
+                                          << "ababa" << false;
+    QTest::newRow("runs side by side") << "*aba*aba*"
+                                       << "abaaba" << true;
+    QTest::newRow("head and tail share no char") << "ab*ba"
+                                                 << "aba" << false;
+    QTest::newRow("head and tail meet") << "ab*ba"
+                                        << "abba" << true;
+    QTest::newRow("digit in a run") << "*verse #*"
+                                    << "Verse 12 of" << true;
+    QTest::newRow("digit in a run refuses a letter") << "*verse #*"
+                                                     << "verse x2" << false;
+    QTest::newRow("set in a run") << "*[lm]ord*"
+                                  << "the MORDANT" << true;
+    QTest::newRow("negated set in a run") << "*[!l]ord*"
+                                          << "the lord" << false;
+    QTest::newRow("negated set takes a blank") << "*[!l]ord*"
+                                               << " ord" << true;
+    QTest::newRow("bracketed wildcard is literal in a run") << "*a[?]b*"
+                                                            << "xa?by" << true;
+    QTest::newRow("bracketed wildcard refuses another char") << "*a[?]b*"
+                                                             << "xacby" << false;
+    QTest::newRow("only wildcards in a run") << "*??#*"
+                                             << "ab1" << true;
+    QTest::newRow("only wildcards, too short") << "*??#*"
+                                               << "a1" << false;
+    QTest::newRow("beyond ascii in a run") << "*é?e*"
+                                           << "ÉCOLE vs école" << false;
+    QTest::newRow("beyond ascii literal in an ascii text") << "*é*"
+                                                           << "ecole" << false;
+    QTest::newRow("kelvin sign in the pattern takes k") << "*\u212A?lvin*"
+                                                        << "the KELVIN" << true;
 }
 
 void TestCriteria::likeMatches()
@@ -274,12 +319,47 @@ void TestCriteria::likeMatches()
     const LikePattern like(pattern);
     QCOMPARE(like.matches(text), matches);
     QCOMPARE(like.matchesFolded(CaseFold::foldToUtf8(text)), matches);
+    const QByteArray utf8 = text.toUtf8();
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        QCOMPARE(like.matchesAscii(utf8), matches);
     // The same through a criteria, where the literal is quoted.
     QString quoted = pattern;
     quoted.replace(QLatin1Char('\''), QLatin1String("''"));
     const QString criteria = QStringLiteral("body LIKE '%1'").arg(quoted);
     const QList<int> expected = matches ? QList<int> { 7 } : QList<int> {};
     QCOMPARE(matchingIds(Criteria::parse(criteria), { { 7, 1, text, QString(), QString() } }), expected);
+}
+
+// Patterns and texts drawn from a few pieces, with a fixed seed, so that
+// the byte-at-a-time matcher meets runs that overlap, repeat and nearly
+// match; it must agree with the matcher that backs up at the stars.
+void TestCriteria::byteMatcherAgreesWithMatcher()
+{
+    static const char* const pieces[]
+        = { "a", "b", "A", "?", "*", "*", "#", "1", "[ab]", "[!a]", "[a-b]", "[?]", " ", "é" };
+    static const char letters[] = { 'a', 'b', 'A', 'B', '1', ' ', '?' };
+    std::mt19937 random(20261222);
+    int checked = 0;
+    for (int p = 0; p < 400; ++p) {
+        QString pattern;
+        const int length = int(random() % 7);
+        for (int i = 0; i < length; ++i)
+            pattern += QString::fromUtf8(pieces[random() % std::size(pieces)]);
+        const LikePattern like(pattern);
+        for (int t = 0; t < 60; ++t) {
+            QByteArray text;
+            const int size = int(random() % 9);
+            for (int i = 0; i < size; ++i)
+                text += letters[random() % std::size(letters)];
+            const bool expected = like.matches(QString::fromLatin1(text));
+            if (like.matchesAscii(text) != expected)
+                QFAIL(qPrintable(QStringLiteral("\"%1\" against \"%2\": the matcher says %3")
+                                     .arg(pattern, QString::fromLatin1(text))
+                                     .arg(expected)));
+            checked += expected;
+        }
+    }
+    QVERIFY(checked > 500); // enough of them match to tell
 }
 
 void TestCriteria::likeRejects_data()
