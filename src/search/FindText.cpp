@@ -31,10 +31,11 @@ FindText::FindText(AppContext& context, frmMain& window, QObject* parent)
     : QObject(parent)
     , m_ctx(context)
     , m_window(window)
+    , m_txtFind(window.txtFind)
 {
     for (int i = 0; i < int(m_window.cmdFind.size()); ++i)
         connect(m_window.cmdFind[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdFindClick(i); });
-    m_window.txtFind->installEventFilter(this);
+    m_txtFind->installEventFilter(this);
 }
 
 RecordCursor& FindText::cursor() const
@@ -160,7 +161,7 @@ void FindText::select(int start, int length)
 
 bool FindText::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window.txtFind && event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress && watched == m_txtFind) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
         if (enter)

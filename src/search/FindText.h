@@ -45,4 +45,7 @@ private:
 
     AppContext& m_ctx;
     frmMain& m_window;
+    // Kept apart from m_window: the filter still sees the find box's last
+    // events while the main window is half destroyed.
+    QObject* m_txtFind;
 };
