@@ -65,7 +65,8 @@ public:
     CursorBookmark bookmark() const;
     void setBookmark(const CursorBookmark& mark); // throws std::invalid_argument for a stale mark
 
-    int recordCount() const;
+    int recordCount() const; // waits for the whole book
+    bool isEmpty() const { return setIsEmpty(); } // never waits beyond the first row
     int absolutePosition() const { return m_position; }
     void setAbsolutePosition(int position); // clamped to the set; throws nothing
 

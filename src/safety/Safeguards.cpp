@@ -165,7 +165,9 @@ bool Safeguards::bookWritable(const QString& path)
 
 void Safeguards::checkAtStart()
 {
-    if (cursor().sourceIsTable() && cursor().recordCount() == 0) {
+    // Runs before the first page is painted: asking for the count here would
+    // hold the window until the whole book is read.
+    if (cursor().sourceIsTable() && cursor().isEmpty()) {
         // Nothing to read and no section to hold a note: the box takes no typing.
         m_window.txtNote->setReadOnly(true);
         if (m_ctx.prompter)

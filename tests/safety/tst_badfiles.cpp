@@ -1,3 +1,4 @@
+#include "BookTable.h"
 #include "Database.h"
 #include "NoteRecovery.h"
 #include "SafetyHarness.h"
@@ -176,6 +177,27 @@ private Q_SLOTS:
         QVERIFY(h.window->txtNote->isReadOnly());
         QVERIFY(h.window->close());
         QCOMPARE(readBytes(book.path()), before);
+    }
+
+    // The start-up checks run before the first page is painted: a long
+    // book's must not hold that page until the whole of it is read.
+    void startUpChecksWaitForNothing()
+    {
+        BookFixture book(BookFixture::numbered(300));
+        QTemporaryDir settings;
+        BookTable::LoadHold hold;
+        int waits = 0;
+        hold.setWhenWaiting([&waits] { ++waits; });
+        SafetyHarness h(book.path(), settings.path());
+        QVERIFY(h.start());
+        QVERIFY(h.show());
+        QCoreApplication::processEvents();
+        QCOMPARE(waits, 0);
+        QVERIFY(!h.cursor().table()->isComplete());
+        QVERIFY(h.prompter.messages.isEmpty());
+        QVERIFY(h.window->txtMain->toPlainText().contains(QStringLiteral("Section 1 text.")));
+        hold.release();
+        QCOMPARE(h.cursor().recordCount(), 300);
     }
 
     // The book cannot be written: said once at start; what is typed stays
