@@ -8,7 +8,7 @@ packages=(
     g++ make cmake pkg-config
     mdbtools desktop-file-utils appstream
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    libsqlite3-dev
+    libsqlite3-dev libfontconfig-dev
     bible-kjv bible-kjv-text
     xvfb xauth fonts-dejavu-core
     # The faces the tests set text in (DejaVu with its italics), and the metric

@@ -2,9 +2,11 @@
 
 #include "AppContext.h"
 #include "BookEmblem.h"
+#include "BookTable.h"
 #include "DeferredPrintSink.h"
 #include "FeastPreparation.h"
 #include "FirstPaint.h"
+#include "FontConfigWarmup.h"
 #include "FillTables.h"
 #include "Navigation.h"
 #include "Notes.h"
@@ -31,6 +33,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 int main(int argc, char** argv)
 {
@@ -47,10 +50,15 @@ int main(int argc, char** argv)
         }
         return false;
     }();
+    std::optional<FontConfigWarmup> fonts;
+    if (!textOnly)
+        fonts.emplace();
     const std::unique_ptr<QCoreApplication> instance = textOnly
         ? std::make_unique<QCoreApplication>(argc, argv)
         : std::make_unique<QApplication>(argc, argv);
     QCoreApplication& app = *instance;
+    if (fonts)
+        fonts->finish();
     QApplication::setApplicationName(QStringLiteral("Corvessa"));
     QApplication::setApplicationVersion(QStringLiteral(CORVESSA_VERSION));
     if (!textOnly)
@@ -93,6 +101,12 @@ int main(int argc, char** argv)
 
     FillTables(ctx);
     store.LoadSettings(ctx.settings);
+
+    // The rest of the book is read once the first page is on screen (or
+    // when something needs it sooner): read meanwhile, it would take the
+    // processor from the window and the display server on a small machine.
+    // Made before the window, so a book still gated at the end is not read.
+    BookTable::LoadGate restOfBook;
 
     // The splash is seen before the main window's load begins: wait for its
     // first paint, not for a fixed time (and not for ever where nothing
@@ -146,6 +160,7 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         }
         splash.reset();
+        restOfBook.open();
         if (options.isSet(probe)) {
             cursor.recordCount(); // waits for the rest of the book
             std::printf("peak-kib %ld\n", peakMemoryKib());
@@ -154,5 +169,8 @@ int main(int argc, char** argv)
         }
     });
     window.show();
+    // Where the desktop never paints the window (it opens minimized), the
+    // rest is read all the same.
+    QTimer::singleShot(1000, &app, [&restOfBook] { restOfBook.open(); });
     return app.exec();
 }

@@ -71,6 +71,7 @@ struct HoldState {
     int holds = 0;
     bool released = false;
     std::function<void()> whenWaiting;
+    int shutGates = 0;
 };
 HoldState& holdState()
 {
@@ -87,6 +88,8 @@ struct BookTable::Load {
     std::condition_variable finished;
     bool done = false;
     bool held = false; // started under a LoadHold
+    bool gated = false; // started while a LoadGate was shut
+    bool needed = false; // under the hold state's mutex: a caller waits for it
     std::atomic<bool> cancel { false };
     Rows rows;
     QString error;
@@ -125,6 +128,29 @@ void BookTable::LoadHold::release()
     state.changed.notify_all();
 }
 
+BookTable::LoadGate::LoadGate()
+{
+    HoldState& state = holdState();
+    const std::lock_guard lock(state.mutex);
+    ++state.shutGates;
+}
+
+BookTable::LoadGate::~LoadGate()
+{
+    open();
+}
+
+void BookTable::LoadGate::open()
+{
+    if (m_open)
+        return;
+    m_open = true;
+    HoldState& state = holdState();
+    const std::lock_guard lock(state.mutex);
+    --state.shutGates;
+    state.changed.notify_all();
+}
+
 std::shared_ptr<BookTable> BookTable::open(const QString& path)
 {
     if (isJetDatabase(path))
@@ -157,6 +183,7 @@ void BookTable::startLoad()
     {
         const std::lock_guard lock(holdState().mutex);
         load->held = holdState().holds > 0 && !holdState().released;
+        load->gated = holdState().shutGates > 0;
     }
     // The worker starts from a copy of the rows read so far; their notes are
     // taken over from this table when it hands the rest over, so an edit made
@@ -181,6 +208,12 @@ void BookTable::startLoad()
     const QString path = m_path;
     load->worker = std::thread([load, app, self, path, lastId, readAlready] {
         pthread_setname_np(pthread_self(), "corvessa-book");
+        if (load->gated) {
+            HoldState& state = holdState();
+            std::unique_lock lock(state.mutex);
+            state.changed.wait(
+                lock, [&] { return state.shutGates == 0 || load->needed || load->cancel.load(); });
+        }
         QString error;
         try {
             Database db(path, Database::Mode::ReadOnly);
@@ -229,7 +262,12 @@ void BookTable::startLoad()
 BookTable::~BookTable()
 {
     if (m_load) {
-        m_load->cancel = true;
+        {
+            // Under the mutex, so a worker between its test and its wait
+            // cannot miss the wake.
+            const std::lock_guard lock(holdState().mutex);
+            m_load->cancel = true;
+        }
         holdState().changed.notify_all();
         if (m_load->worker.joinable())
             m_load->worker.join();
@@ -257,6 +295,12 @@ void BookTable::waitComplete() const
         const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
         if (gui)
             QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        if (m_load->gated) {
+            HoldState& state = holdState();
+            const std::lock_guard lock(state.mutex);
+            m_load->needed = true;
+            state.changed.notify_all();
+        }
         if (m_load->held) {
             HoldState& state = holdState();
             std::function<void()> whenWaiting;

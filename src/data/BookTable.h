@@ -58,6 +58,23 @@ public:
     // fails stays pending. Returns false with the first error in *error.
     bool flushPending(QString* error);
 
+    // While one is shut, a load started reads nothing of the rest of the
+    // book until it opens, or until a caller begins to wait for the load.
+    // Start-up keeps one shut until the first page is painted, so the read
+    // does not take the processor from the window and the display server
+    // on a machine with few cores. Opens when destroyed.
+    class LoadGate {
+    public:
+        LoadGate();
+        ~LoadGate();
+        LoadGate(const LoadGate&) = delete;
+        LoadGate& operator=(const LoadGate&) = delete;
+        void open();
+
+    private:
+        bool m_open = false;
+    };
+
     // For tests: while one lives, every load started holds back before it
     // hands the rest of the book over, until release() or until a caller
     // begins to wait for it (after whenWaiting has run, on the caller's

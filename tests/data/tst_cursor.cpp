@@ -7,6 +7,7 @@
 #include "TestMain.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -429,6 +430,8 @@ private Q_SLOTS:
     void walkingPastTheFirstRowsWaitsOnce();
     void noteEditedDuringLoadIsKept();
     void loadThatFailsLaterIsReported();
+    void loadBehindAShutGate_data();
+    void loadBehindAShutGate();
 
     void sharedTableSeesNotes()
     {
@@ -581,6 +584,43 @@ void TestRecordCursor::loadThatFailsLaterIsReported()
     cursor.moveLast();
     QCOMPARE(cursor.id(), 64);
     QCOMPARE(failed.count(), 1);
+}
+
+void TestRecordCursor::loadBehindAShutGate_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::newRow("the gate opens") << "open";
+    QTest::newRow("a caller needs the whole book") << "count";
+    QTest::newRow("the book is closed first") << "close";
+}
+
+// Start-up keeps the rest of the book unread until the first page is shown;
+// nothing that needs it may wait for ever, and nothing may be lost.
+void TestRecordCursor::loadBehindAShutGate()
+{
+    QFETCH(QString, then);
+    BookFixture book(longBook());
+    auto gate = std::make_unique<BookTable::LoadGate>();
+    auto cursor = openCursor(book);
+    QCOMPARE(cursor->id(), 1);
+    QTest::qWait(100); // ample for this book to be read, were the load let run
+    QVERIFY(!cursor->table()->isComplete());
+
+    if (then == QLatin1String("open")) {
+        gate->open();
+        QTRY_VERIFY(cursor->table()->isComplete());
+        QCOMPARE(cursor->recordCount(), 300);
+    } else if (then == QLatin1String("count")) {
+        QCOMPARE(cursor->recordCount(), 300);
+        cursor->findFirst(QStringLiteral("body LIKE '*pearl*'"));
+        QCOMPARE(cursor->id(), 250);
+    } else {
+        QElapsedTimer closing;
+        closing.start();
+        cursor.reset(); // the worker behind the gate is let go, not waited for
+        QVERIFY(closing.elapsed() < 2000);
+    }
+    gate.reset();
 }
 
 CORVESSA_TEST(TestRecordCursor)
