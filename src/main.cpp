@@ -57,8 +57,7 @@ int main(int argc, char** argv)
         ? std::make_unique<QCoreApplication>(argc, argv)
         : std::make_unique<QApplication>(argc, argv);
     QCoreApplication& app = *instance;
-    if (fonts)
-        fonts->finish();
+    fonts.reset();
     QApplication::setApplicationName(QStringLiteral("Corvessa"));
     QApplication::setApplicationVersion(QStringLiteral(CORVESSA_VERSION));
     if (!textOnly)

@@ -9,11 +9,5 @@ FontConfigWarmup::FontConfigWarmup()
 
 FontConfigWarmup::~FontConfigWarmup()
 {
-    finish();
-}
-
-void FontConfigWarmup::finish()
-{
-    if (m_thread.joinable())
-        m_thread.join();
+    m_thread.join();
 }

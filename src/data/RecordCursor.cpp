@@ -101,7 +101,7 @@ bool RecordCursor::inSet(int position) const
     return position < int(m_rows.size());
 }
 
-bool RecordCursor::setIsEmpty() const
+bool RecordCursor::isEmpty() const
 {
     return !inSet(0);
 }
@@ -166,7 +166,7 @@ void RecordCursor::moveFirst()
 
 void RecordCursor::moveLast()
 {
-    moveTo(setIsEmpty() ? 0 : setSize() - 1);
+    moveTo(isEmpty() ? 0 : setSize() - 1);
 }
 
 void RecordCursor::moveNext()
@@ -178,26 +178,26 @@ void RecordCursor::moveNext()
 
 void RecordCursor::movePrevious()
 {
-    if (m_position < 0 || setIsEmpty())
+    if (m_position < 0 || isEmpty())
         return;
     moveTo(m_position - 1);
 }
 
 void RecordCursor::setAbsolutePosition(int position)
 {
-    if (setIsEmpty())
+    if (isEmpty())
         return;
     moveTo(position < 0 ? 0 : inSet(position) ? position : setSize() - 1);
 }
 
 bool RecordCursor::eof() const
 {
-    return setIsEmpty() || (m_position >= 0 && !inSet(m_position));
+    return isEmpty() || (m_position >= 0 && !inSet(m_position));
 }
 
 bool RecordCursor::bof() const
 {
-    return setIsEmpty() || m_position < 0;
+    return isEmpty() || m_position < 0;
 }
 
 CursorBookmark RecordCursor::bookmark() const
@@ -221,7 +221,7 @@ void RecordCursor::find(const QString& criteriaText, int from, int step)
 {
     const Criteria criteria = Criteria::parse(criteriaText);
     int found = -1;
-    if (m_table && !setIsEmpty()) {
+    if (m_table && !isEmpty()) {
         std::vector<char> marks;
         criteria.evaluate(*m_table, marks);
         const int size = setSize();

@@ -66,7 +66,7 @@ public:
     void setBookmark(const CursorBookmark& mark); // throws std::invalid_argument for a stale mark
 
     int recordCount() const; // waits for the whole book
-    bool isEmpty() const { return setIsEmpty(); } // never waits beyond the first row
+    bool isEmpty() const; // never waits beyond the first row
     int absolutePosition() const { return m_position; }
     void setAbsolutePosition(int position); // clamped to the set; throws nothing
 
@@ -96,7 +96,6 @@ Q_SIGNALS:
 
 private:
     bool inSet(int position) const; // waits for the book only beyond its rows read so far
-    bool setIsEmpty() const;
     int setSize() const; // waits for the whole book
     int rowAt(int position) const;
     void moveTo(int position);
