@@ -435,6 +435,19 @@ void appendOsisFragment(ImportedText& out, const char* text, qsizetype size)
             ++i;
             continue;
         }
+        // Debian's KJV carries a few USFM markers ("\\nd ") left over from the
+        // making of the module; they are markup, not the verse's words.
+        if (c == '\\' && i + 1 < size && text[i + 1] >= 'a' && text[i + 1] <= 'z') {
+            qsizetype j = i + 1;
+            while (j < size && text[j] >= 'a' && text[j] <= 'z')
+                ++j;
+            if (j < size && text[j] == '*')
+                ++j;
+            if (j < size && text[j] == ' ')
+                ++j;
+            i = j;
+            continue;
+        }
         if (c == '&') {
             const qsizetype semicolon = QByteArrayView(text + i, std::min<qsizetype>(size - i, 12)).indexOf(';');
             if (semicolon > 0) {
