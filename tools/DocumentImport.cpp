@@ -291,6 +291,14 @@ void readOdtStyles(const XmlNode* node, QHash<QString, OdtStyle>& styles, int de
     }
 }
 
+// A picture's title and description; text:title, by contrast, is a field
+// that shows the document's title in the text.
+bool isPictureText(const XmlNode* node)
+{
+    const QByteArray name = X::name(node);
+    return (name == "title" || name == "desc") && X::prefix(node) == "svg";
+}
+
 class OdtWalker {
 public:
     OdtWalker(ImportedText& out, const QHash<QString, OdtStyle>& styles)
@@ -314,7 +322,7 @@ public:
                 || name == "table-of-content" || name == "alphabetical-index" || name == "illustration-index"
                 || name == "table-index" || name == "object-index" || name == "user-index"
                 || name == "bibliography" || name == "sequence-decls" || name == "variable-decls"
-                || name == "user-field-decls" || name == "forms" || name == "title" || name == "desc") {
+                || name == "user-field-decls" || name == "forms" || isPictureText(child)) {
                 continue;
             } else {
                 walk(child, depth + 1);
@@ -398,8 +406,8 @@ private:
                 pageInside = !text.trimmed().isEmpty();
                 if (!pageInside)
                     mark();
-            } else if (name == "note" || name == "annotation" || name == "annotation-end" || name == "title"
-                || name == "desc" || name == "ruby-text") {
+            } else if (name == "note" || name == "annotation" || name == "annotation-end" || name == "ruby-text"
+                || isPictureText(child)) {
                 continue;
             } else {
                 inline_(child, text, pageInside, depth + 1);

@@ -41,12 +41,12 @@ void ImportedText::append(QStringView text)
             m_pendingBlank = !m_paragraph.isEmpty();
             continue;
         }
-        if (m_pendingBlank)
-            m_paragraph.append(u' ');
-        m_pendingBlank = false;
         // Control characters are markup's leftovers, not letters.
         if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
             continue;
+        if (m_pendingBlank)
+            m_paragraph.append(u' ');
+        m_pendingBlank = false;
         m_paragraph.append(c);
     }
 }

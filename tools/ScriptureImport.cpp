@@ -69,29 +69,49 @@ public:
 
     void read(const QByteArray& bytes, const QString& name)
     {
+        // No book declares entities; an entity bomb is made of them.
+        const qsizetype root = bytes.indexOf("<osis");
+        if (bytes.left(root < 0 ? bytes.size() : root).contains("<!ENTITY"))
+            throw BookError(QStringLiteral("%1: declares entities of its own, which no book needs and an entity "
+                                           "bomb is made of")
+                                .arg(name));
         xmlTextReaderPtr reader = xmlReaderForMemory(bytes.constData(), int(bytes.size()),
             name.toUtf8().constData(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
         if (!reader)
             throw BookError(QStringLiteral("%1: cannot be read as XML").arg(name));
+        struct LastError {
+            QString message;
+            int line = 0;
+            bool entityLoop = false;
+        } last;
+        xmlTextReaderSetStructuredErrorHandler(
+            reader,
+            [](void* user, xmlErrorPtr error) {
+                auto* last = static_cast<LastError*>(user);
+                if (!error || error->level < XML_ERR_ERROR || !last->message.isEmpty())
+                    return;
+                last->message = QString::fromUtf8(error->message ? error->message : "not well-formed").trimmed();
+                last->line = error->line;
+                last->entityLoop = error->code == XML_ERR_ENTITY_LOOP;
+            },
+            &last);
         int result;
         try {
             while ((result = xmlTextReaderRead(reader)) == 1)
-                node(reader, name);
+                node(reader);
         } catch (...) {
             xmlFreeTextReader(reader);
             throw;
         }
-        const int line = xmlTextReaderGetParserLineNumber(reader);
-        const xmlError* error = xmlGetLastError();
-        QString reason;
-        if (result < 0)
-            reason = error && error->message ? QString::fromUtf8(error->message).trimmed()
-                                             : QStringLiteral("not well-formed");
-        if (error && (error->code == XML_ERR_ENTITY_LOOP))
-            reason = QStringLiteral("its entities expand without end (an entity bomb)");
+        const int line = last.line > 0 ? last.line : xmlTextReaderGetParserLineNumber(reader);
         xmlFreeTextReader(reader);
         if (result < 0)
-            throw BookError(QStringLiteral("%1:%2: not well-formed XML: %3").arg(name).arg(line).arg(reason));
+            throw BookError(QStringLiteral("%1:%2: not well-formed XML: %3")
+                                .arg(name)
+                                .arg(line)
+                                .arg(last.entityLoop ? QStringLiteral("its entities expand without end (an entity bomb)")
+                                                     : last.message.isEmpty() ? QStringLiteral("not well-formed")
+                                                                              : last.message));
         endVerse();
         if (!m_sawOsis)
             throw BookError(QStringLiteral("%1: not an OSIS document").arg(name));
@@ -108,18 +128,9 @@ private:
         return text;
     }
 
-    void node(xmlTextReaderPtr reader, const QString& name)
+    void node(xmlTextReaderPtr reader)
     {
         const int type = xmlTextReaderNodeType(reader);
-        if (type == XML_READER_TYPE_DOCUMENT_TYPE) {
-            // No book declares entities; a bomb is made of them.
-            if (xmlTextReaderCurrentDoc(reader) && xmlTextReaderCurrentDoc(reader)->intSubset
-                && xmlTextReaderCurrentDoc(reader)->intSubset->entities)
-                throw BookError(QStringLiteral("%1: declares entities of its own, which no book needs and an "
-                                               "entity bomb is made of")
-                                    .arg(name));
-            return;
-        }
         const QByteArray local(reinterpret_cast<const char*>(xmlTextReaderConstLocalName(reader)));
         if (type == XML_READER_TYPE_ELEMENT) {
             const bool empty = xmlTextReaderIsEmptyElement(reader);
@@ -619,8 +630,8 @@ std::vector<BookRecord> ScriptureImport::sword(const QString& module, QStringLis
     if (!overflow)
         return all.records();
     if (warnings)
-        warnings->append(QStringLiteral("the module holds more verses than a book can (%1): its books beyond the "
-                                        "66 of the Protestant canon are left out")
+        warnings->append(QStringLiteral("the module holds more verses than a book can (%1), so it is cut to the "
+                                        "66 books of the Protestant canon")
                              .arg(ImportLimits::MaxSections));
     return canonical.records();
 }

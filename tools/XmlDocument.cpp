@@ -97,6 +97,12 @@ QByteArray XmlDocument::name(const XmlNode* node)
     return node && node->name ? QByteArray(reinterpret_cast<const char*>(node->name)) : QByteArray();
 }
 
+QByteArray XmlDocument::prefix(const XmlNode* node)
+{
+    return node && node->ns && node->ns->prefix ? QByteArray(reinterpret_cast<const char*>(node->ns->prefix))
+                                                : QByteArray();
+}
+
 QString XmlDocument::attribute(const XmlNode* node, const char* localName)
 {
     if (!isElement(node))

@@ -29,6 +29,8 @@ public:
     static bool isText(const XmlNode* node); // text and CDATA
     // The element's name without its prefix, as written (HTML's in lower case).
     static QByteArray name(const XmlNode* node);
+    // The prefix the element's namespace is written with ("" for none).
+    static QByteArray prefix(const XmlNode* node);
     // The attribute of that local name in any namespace, or a null string.
     static QString attribute(const XmlNode* node, const char* localName);
     static QString text(const XmlNode* node); // a text node's content

@@ -89,6 +89,8 @@ QByteArray odtOf(const QByteArray& automaticStyles, const QByteArray& text)
             "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
             "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
             "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+            "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+            "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
             "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\"><office:automatic-styles>"
                 + automaticStyles + "</office:automatic-styles><office:body><office:text>" + text
                 + "</office:text></office:body></office:document-content>" } });
@@ -177,9 +179,10 @@ private Q_SLOTS:
                    "<text:p>Before any heading.</text:p><text:h text:outline-level=\"1\">Uno</text:h>"
                    "<text:p>Él dijo<text:note><text:note-body><text:p>a footnote</text:p></text:note-body>"
                    "</text:note> «sí»,<text:s text:c=\"3\"/>y<text:tab/>fue.</text:p>"
-                   "<text:soft-page-break/><text:p>Next page.</text:p><text:p text:style-name=\"P9\">Third page."
+                   "<text:soft-page-break/><text:p>Next page of <text:title>El libro</text:title>.<draw:frame>"
+                   "<svg:title>a picture</svg:title></draw:frame></text:p><text:p text:style-name=\"P9\">Third page."
                    "</text:p><text:h text:outline-level=\"4\">A deep heading</text:h>")
-            << "Before any heading.|Él dijo «sí», y fue.|Next page.|Third page.|A deep heading"
+            << "Before any heading.|Él dijo «sí», y fue.|Next page of El libro.|Third page.|A deep heading"
             << "-|Uno|Uno|Uno|Uno"
             << "1|1|2|3|3";
         QTest::newRow("DOCX: styles, breaks, footnote references")
@@ -284,6 +287,29 @@ private Q_SLOTS:
     {
         QVERIFY(!SourceImport::read(QStringLiteral("b.csv"), "ID,page,body\n1,1,\"x\"\n"));
         QVERIFY(!SourceImport::read(QStringLiteral("b"), "\"page\";\"body\"\n1;x\n"));
+    }
+
+    // A folder of USFM books is read in the canon's order, whatever the
+    // files are called.
+    void usfmFolderInCanonOrder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("usfm"));
+        const QList<QPair<QString, QByteArray>> files { { "a.usfm", "\\id REV\n\\c 22\n\\v 21 Amen.\n" },
+            { "b.SFM", "\\id GEN\n\\c 1\n\\v 1 In the beginning.\n" }, { "notes.txt", "not a book" } };
+        for (const auto& [name, bytes] : files) {
+            QFile file(dir.filePath("usfm/" + name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        const Run result = runTool({ "import", "usfm", "book.mdb" }, dir.path());
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(result.out.contains("2 sections") && result.out.contains("from USFM"), qPrintable(result.out));
+        const QList<BookRow> rows = readBook(dir.filePath("book.mdb"));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].body, QByteArray("In the beginning."));
+        QCOMPARE(rows[0].label, std::optional<QByteArray>("Genesis 1"));
+        QCOMPARE(rows[1].label, std::optional<QByteArray>("Revelation 22"));
     }
 
     // Hostile or broken input is refused with a line that says why, exit 1,
@@ -442,6 +468,32 @@ private Q_SLOTS:
         QVERIFY2(found, qPrintable(someText));
         const Run check = runTool({ "check", "book.mdb" }, dir.path());
         QCOMPARE(check.exitCode, 0);
+    }
+
+    // The WEB holds the deuterocanon, more verses than a book: it is cut to
+    // the 66 books, and says so. A module that is not there is named.
+    void swordModules()
+    {
+        if (!swordModuleInstalled(QStringLiteral("engWEB2015eb.conf")))
+            QSKIP("the SWORD WEB module is missing: install Debian's sword-text-web package");
+        QTemporaryDir dir;
+        Run result = runTool({ "import", "sword:engWEB2015eb", "web.mdb" }, dir.path());
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(result.err.contains("66 books of the Protestant canon"), qPrintable(result.err));
+        const QList<BookRow> rows = readBook(dir.filePath("web.mdb"));
+        QVERIFY(rows.size() > 31000 && rows.size() <= 31102);
+        QCOMPARE(rows.first().label, std::optional<QByteArray>("Genesis 1"));
+        QCOMPARE(rows.first().body.left(16), QByteArray("In the beginning"));
+        QCOMPARE(rows.last().label, std::optional<QByteArray>("Revelation of John 22"));
+        for (const BookRow& row : rows)
+            QVERIFY2(!row.body.contains('<') && !row.body.contains("strong:"), row.body.constData());
+
+        result = runTool({ "import", "sword:NoSuchModule", "none.mdb" }, dir.path());
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.err.contains("no SWORD module \"NoSuchModule\"; the Bible modules installed are"),
+            qPrintable(result.err));
+        QVERIFY2(result.err.contains("engWEB2015eb"), qPrintable(result.err));
+        QVERIFY(!QFileInfo::exists(dir.filePath("none.mdb")));
     }
 
     // The real Access database that Debian ships goes through the Jet path
