@@ -164,8 +164,8 @@ private:
 
     ImportedText& m_out;
     QString m_part;
-    const QSet<QString>& m_pageIds;
-    const QHash<QString, int>& m_pageNumbers;
+    QSet<QString> m_pageIds;
+    QHash<QString, int> m_pageNumbers;
 };
 
 bool namesItsEncoding(const QByteArray& bytes)

@@ -386,9 +386,13 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(dir.filePath("out.mdb")));
     }
 
-    // A 5 MB EPUB imports within three seconds.
-    void largeEpubIsQuick()
+    // A 5 MB EPUB, or a Bible's 31,102 verses, imports within three seconds.
+    void largeSourcesAreQuick_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("sections");
+
         QByteArray body;
         int paragraph = 0;
         while (body.size() < (5 << 20)) {
@@ -401,18 +405,43 @@ private Q_SLOTS:
         const QByteArray epub = epubOf("<item id=\"a\" href=\"a.xhtml\" media-type=\"application/xhtml+xml\"/>",
             "<itemref idref=\"a\"/>", { { "OEBPS/a.xhtml", xhtml(body) } }, true);
         QVERIFY(epub.size() >= (5 << 20));
+        QTest::newRow("a 5 MB EPUB") << "big.epub" << epub << paragraph;
+
+        const QByteArray verse = "In the beginning God created the heaven and the earth, and the earth was void.";
+        QByteArray usfm = "\\id GEN\n";
+        QByteArray osis = "<?xml version=\"1.0\"?><osis><osisText><div type=\"book\" osisID=\"Gen\">";
+        for (int i = 0; i < 31102; ++i) {
+            const QByteArray chapter = QByteArray::number(i / 30 + 1);
+            const QByteArray number = QByteArray::number(i % 30 + 1);
+            if (i % 30 == 0)
+                usfm += "\\c " + chapter + "\n\\p\n";
+            usfm += "\\v " + number + " " + verse + "\\f + \\ft a note\\f*\n";
+            osis += "<verse osisID=\"Gen." + chapter + "." + number + "\"><w lemma=\"strong:H1\">" + verse
+                + "</w><note>a note</note></verse>\n";
+        }
+        osis += "</div></osisText></osis>";
+        QTest::newRow("31,102 verses of USFM") << "big.usfm" << usfm << 31102;
+        QTest::newRow("31,102 verses of OSIS") << "big.xml" << osis << 31102;
+    }
+
+    void largeSourcesAreQuick()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, input);
+        QFETCH(int, sections);
         QTemporaryDir dir;
-        QFile file(dir.filePath("big.epub"));
+        QFile file(dir.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(epub);
+        file.write(input);
         file.close();
         QElapsedTimer timer;
         timer.start();
-        const Run result = runTool({ "import", "big.epub", "big.mdb" }, dir.path());
+        const Run result = runTool({ "import", name, "big.mdb" }, dir.path());
         const qint64 elapsed = timer.elapsed();
         QCOMPARE(result.exitCode, 0);
-        QCOMPARE(int(readBook(dir.filePath("big.mdb")).size()), paragraph);
-        qInfo("a %lld-byte EPUB of %d paragraphs imported in %lld ms", qlonglong(epub.size()), paragraph, elapsed);
+        QCOMPARE(int(readBook(dir.filePath("big.mdb")).size()), sections);
+        qInfo("%s: %lld bytes, %d sections, imported in %lld ms", qPrintable(name), qlonglong(input.size()), sections,
+            elapsed);
 #ifndef CORVESSA_SANITIZED
         QVERIFY2(elapsed <= 3000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
 #endif
