@@ -172,6 +172,26 @@ private Q_SLOTS:
             << "Señor Núñez came, and went.|Straße|Before.|After the mark."
             << "Chapter One|Chapter One|Two|Two"
             << "5|5|5|7";
+        {
+            // EPUB 2: the NCX's page list, and an item kept out of the reading order.
+            Parts parts { { "mimetype", "application/epub+zip" },
+                { "META-INF/container.xml",
+                    "<container><rootfiles><rootfile full-path=\"book.opf\"/></rootfiles></container>" },
+                { "book.opf",
+                    "<package version=\"2.0\"><manifest><item id=\"ncx\" href=\"toc.ncx\" "
+                    "media-type=\"application/x-dtbncx+xml\"/><item id=\"c\" href=\"c%201.html\" "
+                    "media-type=\"application/xhtml+xml\"/><item id=\"x\" href=\"extra.html\" "
+                    "media-type=\"application/xhtml+xml\"/></manifest><spine toc=\"ncx\"><itemref idref=\"x\" "
+                    "linear=\"no\"/><itemref idref=\"c\"/></spine></package>" },
+                { "toc.ncx",
+                    "<ncx><pageList><pageTarget value=\"1\"><navLabel><text>1</text></navLabel><content "
+                    "src=\"c%201.html\"/></pageTarget><pageTarget value=\"2\"><content src=\"c%201.html#b\"/>"
+                    "</pageTarget></pageList></ncx>" },
+                { "c 1.html", xhtml("<p>Première.</p><p id=\"b\">Deuxième.</p>") },
+                { "extra.html", xhtml("<p>Not in the reading order.</p>") } };
+            QTest::newRow("EPUB 2: NCX page list, linear=no left out, no headings")
+                << "old.epub" << zipOf(parts) << "Première.|Deuxième." << "1|2" << "1|2";
+        }
         QTest::newRow("ODT: headings, notes, spaces and page breaks")
             << "book.odt"
             << odtOf("<style:style style:name=\"P9\" style:family=\"paragraph\"><style:paragraph-properties "
