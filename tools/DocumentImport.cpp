@@ -183,9 +183,14 @@ struct PageList {
     QHash<QString, int> partStarts; // a part that begins a page, and its number
 };
 
+bool isRemote(const QString& href)
+{
+    return QUrl(href).scheme().size() > 1; // "C:" is a drive, not a scheme
+}
+
 void addPageTarget(PageList& pages, const QString& folder, const QString& href, const QString& label)
 {
-    if (href.isEmpty())
+    if (href.isEmpty() || isRemote(href))
         return;
     const QString part = ZipContainer::resolve(folder, href);
     const qsizetype hash = href.indexOf(u'#');
@@ -749,7 +754,8 @@ std::vector<BookRecord> DocumentImport::epub(const QByteArray& bytes)
             if (!X::isElement(item) || X::name(item) != "item")
                 continue;
             const QString href = X::attribute(item, "href");
-            if (href.isEmpty())
+            // A remote resource (a font, a stream) is not the container's to read.
+            if (href.isEmpty() || isRemote(href))
                 continue;
             const Item entry { ZipContainer::resolve(folder, href), X::attribute(item, "media-type"),
                 X::attribute(item, "properties") };

@@ -63,7 +63,7 @@ void ImportedText::endParagraph()
         return;
     if (m_sections.size() >= size_t(ImportLimits::MaxSections))
         throw BookError(QStringLiteral("more than %1 paragraphs: a book holds at most %1 sections")
-                            .arg(QLocale::c().toString(ImportLimits::MaxSections)));
+                            .arg(QLocale(QLocale::English).toString(ImportLimits::MaxSections)));
     Section section;
     section.body = m_paragraph.toUtf8();
     m_paragraph.clear();

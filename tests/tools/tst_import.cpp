@@ -156,6 +156,7 @@ private Q_SLOTS:
         QTest::newRow("EPUB: spine order, headings, notes and page list")
             << "book.epub"
             << epubOf("<item id=\"b\" href=\"b.xhtml\" media-type=\"application/xhtml+xml\"/>"
+                      "<item id=\"f\" href=\"https://fonts.example/f.woff\" media-type=\"font/woff\"/>"
                       "<item id=\"a\" href=\"text/a.xhtml\" media-type=\"application/xhtml+xml\"/>"
                       "<item id=\"n\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>",
                    "<itemref idref=\"a\"/><itemref idref=\"b\"/>",
@@ -367,6 +368,8 @@ private Q_SLOTS:
         QTest::newRow("not well-formed XML") << "bad.xml" << QByteArray("<osis><verse></osis>") << "not well-formed";
         QTest::newRow("zip of something else") << "x.zip" << zipOf({ { "a.txt", "x" } }) << "no EPUB";
         QTest::newRow("empty document") << "e.txt" << QByteArray("\n\n  \n") << "no text";
+        QTest::newRow("more paragraphs than a book holds")
+            << "long.txt" << QByteArray("a\n\n").repeated(32768) << "more than 32,767 paragraphs";
         QTest::newRow("a verse before its chapter")
             << "x.usfm" << QByteArray("\\id GEN\n\\v 1 text\n") << "x.usfm:2: a verse before the first \\c";
     }
