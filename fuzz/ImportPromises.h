@@ -35,7 +35,8 @@ inline void checkImported(const std::vector<BookRecord>& records)
         if (body.startsWith(' ') || body.endsWith(' ') || body.contains("  ") || body.contains('\n')
             || body.contains('\0'))
             brokenPromise("blanks are single, inside the text, and no line breaks remain");
-        if (!QUtf8StringView(body).isValidUtf8() || (record.roman && !QUtf8StringView(*record.roman).isValidUtf8()))
+        if (!QUtf8StringView(body).isValidUtf8()
+            || (record.roman && !QUtf8StringView(*record.roman).isValidUtf8()))
             brokenPromise("every text is well-formed UTF-8");
         if (record.note)
             brokenPromise("an imported section carries no note");
@@ -44,8 +45,7 @@ inline void checkImported(const std::vector<BookRecord>& records)
 
 // Runs one importer on the input: it either hands on a book that keeps the
 // promises or refuses with a message.
-template <typename Import>
-void tryImport(Import import)
+template <typename Import> void tryImport(Import import)
 {
     try {
         checkImported(import());

@@ -411,8 +411,8 @@ private:
                 pageInside = !text.trimmed().isEmpty();
                 if (!pageInside)
                     mark();
-            } else if (name == "note" || name == "annotation" || name == "annotation-end" || name == "ruby-text"
-                || isPictureText(child)) {
+            } else if (name == "note" || name == "annotation" || name == "annotation-end"
+                || name == "ruby-text" || isPictureText(child)) {
                 continue;
             } else {
                 inline_(child, text, pageInside, depth + 1);
@@ -530,7 +530,8 @@ private:
                 text += QChar(0x2011);
             } else if (name == "pPr" || name == "rPr" || name == "del" || name == "delText"
                 || name == "instrText" || name == "footnoteReference" || name == "endnoteReference"
-                || name == "commentReference" || name == "Fallback" || name == "moveFrom" || name == "sectPr") {
+                || name == "commentReference" || name == "Fallback" || name == "moveFrom"
+                || name == "sectPr") {
                 continue;
             } else if (name == "p") {
                 // A paragraph inside a text box stands on its own.
@@ -584,8 +585,9 @@ QString decodeEntity(const MD_CHAR* text, MD_SIZE size)
     const QByteArray name = entity.mid(1, entity.size() - 2);
     if (name.startsWith('#')) {
         bool ok = false;
-        const uint code = (name.size() > 1 && (name[1] == 'x' || name[1] == 'X')) ? name.mid(2).toUInt(&ok, 16)
-                                                                                  : name.mid(1).toUInt(&ok, 10);
+        const uint code = (name.size() > 1 && (name[1] == 'x' || name[1] == 'X'))
+            ? name.mid(2).toUInt(&ok, 16)
+            : name.mid(1).toUInt(&ok, 10);
         if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
             return QString(QChar(0xFFFD));
         const char32_t c = code;
@@ -835,15 +837,16 @@ std::vector<BookRecord> DocumentImport::docx(const QByteArray& bytes)
 {
     ZipContainer zip(bytes);
     QString documentPath = QStringLiteral("word/document.xml");
-    const QString target = relationshipTarget(zip, QStringLiteral("_rels/.rels"), QStringLiteral("/officeDocument"));
+    const QString target
+        = relationshipTarget(zip, QStringLiteral("_rels/.rels"), QStringLiteral("/officeDocument"));
     if (!target.isEmpty())
         documentPath = ZipContainer::resolve(QString(), target);
     const QString folder = ZipContainer::folderOf(documentPath);
 
     QHash<QString, DocxStyle> styles;
     QString stylesPath = folder + QStringLiteral("styles.xml");
-    const QString relsPath = folder + QStringLiteral("_rels/")
-        + documentPath.mid(folder.size()) + QStringLiteral(".rels");
+    const QString relsPath
+        = folder + QStringLiteral("_rels/") + documentPath.mid(folder.size()) + QStringLiteral(".rels");
     const QString stylesTarget = relationshipTarget(zip, relsPath, QStringLiteral("/styles"));
     if (!stylesTarget.isEmpty())
         stylesPath = ZipContainer::resolve(folder, stylesTarget);

@@ -14,9 +14,9 @@
 #include <algorithm>
 #include <libxml/xmlreader.h>
 
+#include <markupfiltmgr.h>
 #include <swmgr.h>
 #include <swmodule.h>
-#include <markupfiltmgr.h>
 #include <versekey.h>
 
 namespace {
@@ -27,22 +27,24 @@ struct Book {
     const char* name;
 };
 
-const Book kBooks[] = { { "GEN", "Gen", "Genesis" }, { "EXO", "Exod", "Exodus" }, { "LEV", "Lev", "Leviticus" },
-    { "NUM", "Num", "Numbers" }, { "DEU", "Deut", "Deuteronomy" }, { "JOS", "Josh", "Joshua" },
-    { "JDG", "Judg", "Judges" }, { "RUT", "Ruth", "Ruth" }, { "1SA", "1Sam", "1 Samuel" },
-    { "2SA", "2Sam", "2 Samuel" }, { "1KI", "1Kgs", "1 Kings" }, { "2KI", "2Kgs", "2 Kings" },
-    { "1CH", "1Chr", "1 Chronicles" }, { "2CH", "2Chr", "2 Chronicles" }, { "EZR", "Ezra", "Ezra" },
-    { "NEH", "Neh", "Nehemiah" }, { "EST", "Esth", "Esther" }, { "JOB", "Job", "Job" }, { "PSA", "Ps", "Psalms" },
-    { "PRO", "Prov", "Proverbs" }, { "ECC", "Eccl", "Ecclesiastes" }, { "SNG", "Song", "Song of Solomon" },
-    { "ISA", "Isa", "Isaiah" }, { "JER", "Jer", "Jeremiah" }, { "LAM", "Lam", "Lamentations" },
-    { "EZK", "Ezek", "Ezekiel" }, { "DAN", "Dan", "Daniel" }, { "HOS", "Hos", "Hosea" }, { "JOL", "Joel", "Joel" },
-    { "AMO", "Amos", "Amos" }, { "OBA", "Obad", "Obadiah" }, { "JON", "Jonah", "Jonah" }, { "MIC", "Mic", "Micah" },
-    { "NAM", "Nah", "Nahum" }, { "HAB", "Hab", "Habakkuk" }, { "ZEP", "Zeph", "Zephaniah" },
-    { "HAG", "Hag", "Haggai" }, { "ZEC", "Zech", "Zechariah" }, { "MAL", "Mal", "Malachi" },
-    { "MAT", "Matt", "Matthew" }, { "MRK", "Mark", "Mark" }, { "LUK", "Luke", "Luke" }, { "JHN", "John", "John" },
-    { "ACT", "Acts", "Acts" }, { "ROM", "Rom", "Romans" }, { "1CO", "1Cor", "1 Corinthians" },
-    { "2CO", "2Cor", "2 Corinthians" }, { "GAL", "Gal", "Galatians" }, { "EPH", "Eph", "Ephesians" },
-    { "PHP", "Phil", "Philippians" }, { "COL", "Col", "Colossians" }, { "1TH", "1Thess", "1 Thessalonians" },
+const Book kBooks[] = { { "GEN", "Gen", "Genesis" }, { "EXO", "Exod", "Exodus" },
+    { "LEV", "Lev", "Leviticus" }, { "NUM", "Num", "Numbers" }, { "DEU", "Deut", "Deuteronomy" },
+    { "JOS", "Josh", "Joshua" }, { "JDG", "Judg", "Judges" }, { "RUT", "Ruth", "Ruth" },
+    { "1SA", "1Sam", "1 Samuel" }, { "2SA", "2Sam", "2 Samuel" }, { "1KI", "1Kgs", "1 Kings" },
+    { "2KI", "2Kgs", "2 Kings" }, { "1CH", "1Chr", "1 Chronicles" }, { "2CH", "2Chr", "2 Chronicles" },
+    { "EZR", "Ezra", "Ezra" }, { "NEH", "Neh", "Nehemiah" }, { "EST", "Esth", "Esther" },
+    { "JOB", "Job", "Job" }, { "PSA", "Ps", "Psalms" }, { "PRO", "Prov", "Proverbs" },
+    { "ECC", "Eccl", "Ecclesiastes" }, { "SNG", "Song", "Song of Solomon" }, { "ISA", "Isa", "Isaiah" },
+    { "JER", "Jer", "Jeremiah" }, { "LAM", "Lam", "Lamentations" }, { "EZK", "Ezek", "Ezekiel" },
+    { "DAN", "Dan", "Daniel" }, { "HOS", "Hos", "Hosea" }, { "JOL", "Joel", "Joel" },
+    { "AMO", "Amos", "Amos" }, { "OBA", "Obad", "Obadiah" }, { "JON", "Jonah", "Jonah" },
+    { "MIC", "Mic", "Micah" }, { "NAM", "Nah", "Nahum" }, { "HAB", "Hab", "Habakkuk" },
+    { "ZEP", "Zeph", "Zephaniah" }, { "HAG", "Hag", "Haggai" }, { "ZEC", "Zech", "Zechariah" },
+    { "MAL", "Mal", "Malachi" }, { "MAT", "Matt", "Matthew" }, { "MRK", "Mark", "Mark" },
+    { "LUK", "Luke", "Luke" }, { "JHN", "John", "John" }, { "ACT", "Acts", "Acts" },
+    { "ROM", "Rom", "Romans" }, { "1CO", "1Cor", "1 Corinthians" }, { "2CO", "2Cor", "2 Corinthians" },
+    { "GAL", "Gal", "Galatians" }, { "EPH", "Eph", "Ephesians" }, { "PHP", "Phil", "Philippians" },
+    { "COL", "Col", "Colossians" }, { "1TH", "1Thess", "1 Thessalonians" },
     { "2TH", "2Thess", "2 Thessalonians" }, { "1TI", "1Tim", "1 Timothy" }, { "2TI", "2Tim", "2 Timothy" },
     { "TIT", "Titus", "Titus" }, { "PHM", "Phlm", "Philemon" }, { "HEB", "Heb", "Hebrews" },
     { "JAS", "Jas", "James" }, { "1PE", "1Pet", "1 Peter" }, { "2PE", "2Pet", "2 Peter" },
@@ -72,9 +74,10 @@ public:
         // No book declares entities; an entity bomb is made of them.
         const qsizetype root = bytes.indexOf("<osis");
         if (bytes.left(root < 0 ? bytes.size() : root).contains("<!ENTITY"))
-            throw BookError(QStringLiteral("%1: declares entities of its own, which no book needs and an entity "
-                                           "bomb is made of")
-                                .arg(name));
+            throw BookError(
+                QStringLiteral("%1: declares entities of its own, which no book needs and an entity "
+                               "bomb is made of")
+                    .arg(name));
         xmlTextReaderPtr reader = xmlReaderForMemory(bytes.constData(), int(bytes.size()),
             name.toUtf8().constData(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
         if (!reader)
@@ -90,7 +93,8 @@ public:
                 auto* last = static_cast<LastError*>(user);
                 if (!error || error->level < XML_ERR_ERROR || !last->message.isEmpty())
                     return;
-                last->message = QString::fromUtf8(error->message ? error->message : "not well-formed").trimmed();
+                last->message
+                    = QString::fromUtf8(error->message ? error->message : "not well-formed").trimmed();
                 last->line = error->line;
                 last->entityLoop = error->code == XML_ERR_ENTITY_LOOP;
             },
@@ -106,12 +110,13 @@ public:
         const int line = last.line > 0 ? last.line : xmlTextReaderGetParserLineNumber(reader);
         xmlFreeTextReader(reader);
         if (result < 0)
-            throw BookError(QStringLiteral("%1:%2: not well-formed XML: %3")
-                                .arg(name)
-                                .arg(line)
-                                .arg(last.entityLoop ? QStringLiteral("its entities expand without end (an entity bomb)")
-                                                     : last.message.isEmpty() ? QStringLiteral("not well-formed")
-                                                                              : last.message));
+            throw BookError(
+                QStringLiteral("%1:%2: not well-formed XML: %3")
+                    .arg(name)
+                    .arg(line)
+                    .arg(last.entityLoop ? QStringLiteral("its entities expand without end (an entity bomb)")
+                            : last.message.isEmpty() ? QStringLiteral("not well-formed")
+                                                     : last.message));
         endVerse();
         if (!m_sawOsis)
             throw BookError(QStringLiteral("%1: not an OSIS document").arg(name));
@@ -141,7 +146,8 @@ private:
                     ++m_skipDepth;
                 return;
             }
-            if (local == "note" || local == "title" || local == "rdg" || local == "figure" || local == "catchWord") {
+            if (local == "note" || local == "title" || local == "rdg" || local == "figure"
+                || local == "catchWord") {
                 if (!empty)
                     m_skipDepth = 1;
                 return;
@@ -218,22 +224,23 @@ private:
 // introductions, remarks.
 bool isNonVerseParagraph(const QByteArray& marker)
 {
-    static const QSet<QByteArray> exact { "id", "ide", "h", "rem", "sts", "cl", "cd", "cp", "r", "d", "sp", "sr",
-        "mr", "restore", "toca1", "toca2", "toca3", "usfm", "iex", "ib", "ie", "lit" };
+    static const QSet<QByteArray> exact { "id", "ide", "h", "rem", "sts", "cl", "cd", "cp", "r", "d", "sp",
+        "sr", "mr", "restore", "toca1", "toca2", "toca3", "usfm", "iex", "ib", "ie", "lit" };
     QByteArray base = marker;
     while (!base.isEmpty() && base.back() >= '0' && base.back() <= '9')
         base.chop(1);
     if (exact.contains(base))
         return true;
-    static const QSet<QByteArray> families { "toc", "mt", "mte", "ms", "s", "is", "ip", "ipi", "im", "imi", "ipq",
-        "imq", "ipr", "iq", "ili", "io", "ior", "iot", "imt", "imte", "periph" };
+    static const QSet<QByteArray> families { "toc", "mt", "mte", "ms", "s", "is", "ip", "ipi", "im", "imi",
+        "ipq", "imq", "ipr", "iq", "ili", "io", "ior", "iot", "imt", "imte", "periph" };
     return families.contains(base);
 }
 
 // Character-level markers whose content is dropped up to their closing marker.
 bool isDroppedSpan(const QByteArray& marker)
 {
-    static const QSet<QByteArray> dropped { "f", "fe", "ef", "x", "ex", "fig", "va", "vp", "ca", "rq", "cat", "jmp" };
+    static const QSet<QByteArray> dropped { "f", "fe", "ef", "x", "ex", "fig", "va", "vp", "ca", "rq", "cat",
+        "jmp" };
     return dropped.contains(marker);
 }
 
@@ -298,7 +305,8 @@ public:
     }
 
 private:
-    void openMarker(const QByteArray& marker, const QString& source, qsizetype& i, int line, const QString& name)
+    void openMarker(
+        const QByteArray& marker, const QString& source, qsizetype& i, int line, const QString& name)
     {
         if (!m_drop.isEmpty())
             return;
@@ -460,15 +468,16 @@ void appendOsisFragment(ImportedText& out, const char* text, qsizetype size)
             continue;
         }
         if (c == '&') {
-            const qsizetype semicolon = QByteArrayView(text + i, std::min<qsizetype>(size - i, 12)).indexOf(';');
+            const qsizetype semicolon
+                = QByteArrayView(text + i, std::min<qsizetype>(size - i, 12)).indexOf(';');
             if (semicolon > 0) {
                 const QByteArrayView entity(text + i + 1, semicolon - 1);
                 const char* value = entity == "amp" ? "&"
-                    : entity == "lt"               ? "<"
-                    : entity == "gt"               ? ">"
-                    : entity == "quot"             ? "\""
-                    : entity == "apos"             ? "'"
-                                                   : nullptr;
+                    : entity == "lt"                ? "<"
+                    : entity == "gt"                ? ">"
+                    : entity == "quot"              ? "\""
+                    : entity == "apos"              ? "'"
+                                                    : nullptr;
                 if (value) {
                     run.append(value);
                     i += semicolon + 1;
@@ -506,9 +515,10 @@ std::vector<BookRecord> ScriptureImport::usfm(const QByteArray& bytes, const QSt
 
 std::vector<BookRecord> ScriptureImport::usfmFolder(const QString& folder)
 {
-    const QFileInfoList files = QDir(folder).entryInfoList(
-        { QStringLiteral("*.usfm"), QStringLiteral("*.sfm"), QStringLiteral("*.USFM"), QStringLiteral("*.SFM") },
-        QDir::Files | QDir::Readable, QDir::Name);
+    const QFileInfoList files
+        = QDir(folder).entryInfoList({ QStringLiteral("*.usfm"), QStringLiteral("*.sfm"),
+                                         QStringLiteral("*.USFM"), QStringLiteral("*.SFM") },
+            QDir::Files | QDir::Readable, QDir::Name);
     if (files.isEmpty())
         throw BookError(QStringLiteral("%1: a folder without .usfm or .sfm files").arg(folder));
     struct Part {
@@ -537,13 +547,15 @@ std::vector<BookRecord> ScriptureImport::usfmFolder(const QString& folder)
         }
         parts.push_back(std::move(part));
     }
-    std::stable_sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) { return a.order < b.order; });
+    std::stable_sort(
+        parts.begin(), parts.end(), [](const Part& a, const Part& b) { return a.order < b.order; });
     ImportedText out(ImportedText::Labels::Given);
     for (const Part& part : parts) {
         try {
             UsfmReader(out).read(part.bytes, QFileInfo(part.name).completeBaseName());
         } catch (const BookFormatError& error) {
-            throw BookError(QStringLiteral("%1:%2: %3").arg(part.name).arg(error.line()).arg(error.message()));
+            throw BookError(
+                QStringLiteral("%1:%2: %3").arg(part.name).arg(error.line()).arg(error.message()));
         }
     }
     return out.records();
@@ -630,8 +642,9 @@ std::vector<BookRecord> ScriptureImport::sword(const QString& module, QStringLis
     if (!overflow)
         return all.records();
     if (warnings)
-        warnings->append(QStringLiteral("the module holds more verses than a book can (%1), so it is cut to the "
-                                        "66 books of the Protestant canon")
-                             .arg(ImportLimits::MaxSections));
+        warnings->append(
+            QStringLiteral("the module holds more verses than a book can (%1), so it is cut to the "
+                           "66 books of the Protestant canon")
+                .arg(ImportLimits::MaxSections));
     return canonical.records();
 }

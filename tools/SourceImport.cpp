@@ -85,12 +85,14 @@ QByteArray SourceImport::readFile(const QString& path)
     // A size beyond the limit is refused before a byte is read: a line of a
     // gigabyte is no paragraph of a book.
     if (file.size() > ImportLimits::MaxInputBytes)
-        throw BookError(QStringLiteral("larger than the %1 MB an import reads").arg(ImportLimits::MaxInputBytes >> 20));
+        throw BookError(
+            QStringLiteral("larger than the %1 MB an import reads").arg(ImportLimits::MaxInputBytes >> 20));
     QByteArray bytes = file.read(ImportLimits::MaxInputBytes + 1);
     if (file.error() != QFileDevice::NoError)
         throw BookError(file.errorString());
     if (bytes.size() > ImportLimits::MaxInputBytes)
-        throw BookError(QStringLiteral("larger than the %1 MB an import reads").arg(ImportLimits::MaxInputBytes >> 20));
+        throw BookError(
+            QStringLiteral("larger than the %1 MB an import reads").arg(ImportLimits::MaxInputBytes >> 20));
     return bytes;
 }
 
@@ -116,8 +118,9 @@ std::optional<SourceImport::Book> SourceImport::read(const QString& input, const
     if (bytes.startsWith("SQLite format 3") || bytes.startsWith(QByteArray("\x00\x01\x00\x00", 4)))
         return std::nullopt; // the CSV path names these
     if (bytes.startsWith("%PDF-"))
-        throw BookError(QStringLiteral("a PDF file, which holds pages rather than text; save the text from the "
-                                       "program that made it (as EPUB, ODT, HTML or plain text)"));
+        throw BookError(
+            QStringLiteral("a PDF file, which holds pages rather than text; save the text from the "
+                           "program that made it (as EPUB, ODT, HTML or plain text)"));
     if (bytes.startsWith("{\\rtf"))
         throw BookError(QStringLiteral("an RTF document; save it as ODT or DOCX"));
     if (bytes.startsWith("\xD0\xCF\x11\xE0"))
@@ -134,8 +137,8 @@ std::optional<SourceImport::Book> SourceImport::read(const QString& input, const
         throw BookError(QStringLiteral("an XML document that is neither OSIS nor XHTML"));
     }
     static const QRegularExpression usfmStart(QStringLiteral("^\\\\(id|usfm|ide|h|mt1?|c) "));
-    if (usfmStart.match(QString::fromUtf8(start.left(64))).hasMatch() || input.endsWith(QLatin1String(".usfm"))
-        || input.endsWith(QLatin1String(".sfm")))
+    if (usfmStart.match(QString::fromUtf8(start.left(64))).hasMatch()
+        || input.endsWith(QLatin1String(".usfm")) || input.endsWith(QLatin1String(".sfm")))
         return Book { QStringLiteral("USFM"), ScriptureImport::usfm(bytes, input), {} };
     if (looksLikeCsv(bytes))
         return std::nullopt;

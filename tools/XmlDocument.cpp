@@ -39,7 +39,8 @@ XmlDocument::XmlDocument(const QByteArray& bytes, const QString& name, Kind kind
             XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA);
         if (!m_doc || !context->wellFormed) {
             const xmlError* error = xmlCtxtGetLastError(context);
-            const QString line = error && error->line > 0 ? QStringLiteral(":%1").arg(error->line) : QString();
+            const QString line
+                = error && error->line > 0 ? QStringLiteral(":%1").arg(error->line) : QString();
             const QString reason = reasonOf(error);
             xmlFreeParserCtxt(context);
             if (m_doc)
@@ -51,9 +52,10 @@ XmlDocument::XmlDocument(const QByteArray& bytes, const QString& name, Kind kind
         if (declaresEntities(m_doc)) {
             xmlFreeDoc(m_doc);
             m_doc = nullptr;
-            throw BookError(QStringLiteral("%1: declares entities of its own, which no book needs and an entity "
-                                           "bomb is made of")
-                                .arg(name));
+            throw BookError(
+                QStringLiteral("%1: declares entities of its own, which no book needs and an entity "
+                               "bomb is made of")
+                    .arg(name));
         }
     } else {
         // htmlReadMemory with an encoding of nullptr lets a <meta charset> or
@@ -121,7 +123,8 @@ QString XmlDocument::attribute(const XmlNode* node, const char* localName)
 
 QString XmlDocument::text(const XmlNode* node)
 {
-    return node && node->content ? QString::fromUtf8(reinterpret_cast<const char*>(node->content)) : QString();
+    return node && node->content ? QString::fromUtf8(reinterpret_cast<const char*>(node->content))
+                                 : QString();
 }
 
 QString XmlDocument::textOf(const XmlNode* node)

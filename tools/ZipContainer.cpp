@@ -25,8 +25,8 @@ ZipContainer::ZipContainer(const QByteArray& bytes)
     m_archive->bytes = bytes;
     zip_error_t error;
     zip_error_init(&error);
-    m_archive->source
-        = zip_source_buffer_create(m_archive->bytes.constData(), zip_uint64_t(m_archive->bytes.size()), 0, &error);
+    m_archive->source = zip_source_buffer_create(
+        m_archive->bytes.constData(), zip_uint64_t(m_archive->bytes.size()), 0, &error);
     if (m_archive->source)
         m_archive->zip = zip_open_from_source(m_archive->source, ZIP_RDONLY, &error);
     if (!m_archive->zip) {
@@ -72,11 +72,12 @@ QByteArray ZipContainer::read(const QString& path)
         m_expanded += got;
         if (out.size() + got > ImportLimits::MaxInputBytes || m_expanded > ImportLimits::MaxExpandedBytes) {
             zip_fclose(file);
-            throw BookError(QStringLiteral("the part %1 expands beyond %2 MB: a zip bomb, not a book")
-                                .arg(path)
-                                .arg((out.size() + got > ImportLimits::MaxInputBytes ? ImportLimits::MaxInputBytes
-                                                                                     : ImportLimits::MaxExpandedBytes)
-                                    >> 20));
+            throw BookError(
+                QStringLiteral("the part %1 expands beyond %2 MB: a zip bomb, not a book")
+                    .arg(path)
+                    .arg((out.size() + got > ImportLimits::MaxInputBytes ? ImportLimits::MaxInputBytes
+                                                                         : ImportLimits::MaxExpandedBytes)
+                        >> 20));
         }
         out.append(buffer, qsizetype(got));
     }

@@ -245,7 +245,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, term);
         QFETCH(QList<int>, found);
-        SearchHarness h(sectionsOf({ "Bajo el árbol.", "Dijo el ÑANDÚ.", "ÉL subió al ÁRBOL.", "Die Straße." }));
+        SearchHarness h(
+            sectionsOf({ "Bajo el árbol.", "Dijo el ÑANDÚ.", "ÉL subió al ÁRBOL.", "Die Straße." }));
         QVERIFY(h.ready());
         h.prompter.expect(MsgAnswer::Ok);
         h.runQuery({ term });

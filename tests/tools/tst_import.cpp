@@ -58,16 +58,18 @@ QByteArray zipOf(const Parts& parts, bool stored = false)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QByteArray epubOf(const QByteArray& opfManifest, const QByteArray& spine, const Parts& documents,
-    bool stored = false)
+QByteArray epubOf(
+    const QByteArray& opfManifest, const QByteArray& spine, const Parts& documents, bool stored = false)
 {
     Parts parts { { "mimetype", "application/epub+zip" },
         { "META-INF/container.xml",
             "<?xml version=\"1.0\"?><container version=\"1.0\" "
             "xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\"><rootfiles><rootfile "
-            "full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/></rootfiles></container>" },
+            "full-path=\"OEBPS/content.opf\" "
+            "media-type=\"application/oebps-package+xml\"/></rootfiles></container>" },
         { "OEBPS/content.opf",
-            "<?xml version=\"1.0\"?><package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\"><metadata/>"
+            "<?xml version=\"1.0\"?><package xmlns=\"http://www.idpf.org/2007/opf\" "
+            "version=\"3.0\"><metadata/>"
             "<manifest>"
                 + opfManifest + "</manifest><spine>" + spine + "</spine></package>" } };
     parts += documents;
@@ -91,7 +93,8 @@ QByteArray odtOf(const QByteArray& automaticStyles, const QByteArray& text)
             "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
             "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
             "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
-            "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\"><office:automatic-styles>"
+            "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\"><office:automatic-"
+            "styles>"
                 + automaticStyles + "</office:automatic-styles><office:body><office:text>" + text
                 + "</office:text></office:body></office:document-content>" } });
 }
@@ -106,10 +109,12 @@ QByteArray docxOf(const QByteArray& body)
             "Target=\"word/document.xml\"/></Relationships>" },
         { "word/styles.xml",
             "<?xml version=\"1.0\"?><w:styles " + w
-                + "><w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/></w:style>"
+                + "><w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading "
+                  "1\"/></w:style>"
                   "<w:style w:type=\"paragraph\" w:styleId=\"Chapter\"><w:name w:val=\"Chapter\"/><w:basedOn "
                   "w:val=\"Heading1\"/></w:style></w:styles>" },
-        { "word/document.xml", "<?xml version=\"1.0\"?><w:document " + w + "><w:body>" + body + "</w:body></w:document>" } });
+        { "word/document.xml",
+            "<?xml version=\"1.0\"?><w:document " + w + "><w:body>" + body + "</w:body></w:document>" } });
 }
 
 // Bodies, labels ("-" for none) and pages of a book, each joined by "|".
@@ -158,12 +163,14 @@ private Q_SLOTS:
             << epubOf("<item id=\"b\" href=\"b.xhtml\" media-type=\"application/xhtml+xml\"/>"
                       "<item id=\"f\" href=\"https://fonts.example/f.woff\" media-type=\"font/woff\"/>"
                       "<item id=\"a\" href=\"text/a.xhtml\" media-type=\"application/xhtml+xml\"/>"
-                      "<item id=\"n\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>",
+                      "<item id=\"n\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" "
+                      "properties=\"nav\"/>",
                    "<itemref idref=\"a\"/><itemref idref=\"b\"/>",
                    { { "OEBPS/text/a.xhtml",
-                         xhtml("<h1>Chapter <em>One</em></h1><p id=\"p1\">Señor Núñez<a epub:type=\"noteref\" "
-                               "href=\"#n1\">1</a> came,<br/>and   went.</p><p>Straße</p>"
-                               "<aside epub:type=\"footnote\" id=\"n1\">A note.</aside>") },
+                         xhtml(
+                             "<h1>Chapter <em>One</em></h1><p id=\"p1\">Señor Núñez<a epub:type=\"noteref\" "
+                             "href=\"#n1\">1</a> came,<br/>and   went.</p><p>Straße</p>"
+                             "<aside epub:type=\"footnote\" id=\"n1\">A note.</aside>") },
                        { "OEBPS/b.xhtml",
                            xhtml("<h2>Two</h2><p>Before.</p><span epub:type=\"pagebreak\" id=\"pg7\" "
                                  "title=\"7\"/><p>After the mark.</p>") },
@@ -182,7 +189,8 @@ private Q_SLOTS:
                     "<package version=\"2.0\"><manifest><item id=\"ncx\" href=\"toc.ncx\" "
                     "media-type=\"application/x-dtbncx+xml\"/><item id=\"c\" href=\"c%201.html\" "
                     "media-type=\"application/xhtml+xml\"/><item id=\"x\" href=\"extra.html\" "
-                    "media-type=\"application/xhtml+xml\"/></manifest><spine toc=\"ncx\"><itemref idref=\"x\" "
+                    "media-type=\"application/xhtml+xml\"/></manifest><spine toc=\"ncx\"><itemref "
+                    "idref=\"x\" "
                     "linear=\"no\"/><itemref idref=\"c\"/></spine></package>" },
                 { "toc.ncx",
                     "<ncx><pageList><pageTarget value=\"1\"><navLabel><text>1</text></navLabel><content "
@@ -191,7 +199,9 @@ private Q_SLOTS:
                 { "c 1.html", xhtml("<p>Première.</p><p id=\"b\">Deuxième.</p>") },
                 { "extra.html", xhtml("<p>Not in the reading order.</p>") } };
             QTest::newRow("EPUB 2: NCX page list, linear=no left out, no headings")
-                << "old.epub" << zipOf(parts) << "Première.|Deuxième." << "1|2" << "1|2";
+                << "old.epub" << zipOf(parts) << "Première.|Deuxième."
+                << "1|2"
+                << "1|2";
         }
         QTest::newRow("ODT: headings, notes, spaces and page breaks")
             << "book.odt"
@@ -200,8 +210,10 @@ private Q_SLOTS:
                    "<text:p>Before any heading.</text:p><text:h text:outline-level=\"1\">Uno</text:h>"
                    "<text:p>Él dijo<text:note><text:note-body><text:p>a footnote</text:p></text:note-body>"
                    "</text:note> «sí»,<text:s text:c=\"3\"/>y<text:tab/>fue.</text:p>"
-                   "<text:soft-page-break/><text:p>Next page of <text:title>El libro</text:title>.<draw:frame>"
-                   "<svg:title>a picture</svg:title></draw:frame></text:p><text:p text:style-name=\"P9\">Third page."
+                   "<text:soft-page-break/><text:p>Next page of <text:title>El "
+                   "libro</text:title>.<draw:frame>"
+                   "<svg:title>a picture</svg:title></draw:frame></text:p><text:p "
+                   "text:style-name=\"P9\">Third page."
                    "</text:p><text:h text:outline-level=\"4\">A deep heading</text:h>")
             << "Before any heading.|Él dijo «sí», y fue.|Next page of El libro.|Third page.|A deep heading"
             << "-|Uno|Uno|Uno|Uno"
@@ -218,27 +230,31 @@ private Q_SLOTS:
             << "1|2";
         QTest::newRow("HTML: scripts, navigation and entities left out")
             << "page.html"
-            << QByteArray("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>x</title><style>p{}</style>"
-                          "</head><body><nav>Home | About</nav><h2>Caf&eacute;</h2><p>Tea &amp; "
-                          "<b>toast</b></p><script>var x;</script><ul><li>one</li><li>two</li></ul></body></html>")
+            << QByteArray(
+                   "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>x</title><style>p{}</style>"
+                   "</head><body><nav>Home | About</nav><h2>Caf&eacute;</h2><p>Tea &amp; "
+                   "<b>toast</b></p><script>var x;</script><ul><li>one</li><li>two</li></ul></body></html>")
             << "Tea & toast|one|two"
             << "Café|Café|Café"
             << "1|1|1";
         QTest::newRow("Markdown: headings label, emphasis and entities become text")
             << "notes.md"
-            << QByteArray("# Título\n\nUna *línea*\ny otra &amp; más.\n\n## Dos\n\n- uno\n- dos\n\n<div>raw</div>\n")
+            << QByteArray(
+                   "# Título\n\nUna *línea*\ny otra &amp; más.\n\n## Dos\n\n- uno\n- dos\n\n<div>raw</div>\n")
             << "Una línea y otra & más.|uno|dos"
             << "Título|Dos|Dos"
             << "1|1|1";
         QTest::newRow("plain text: blank lines end paragraphs, numbered, form feed a page")
             << "book.txt"
-            << QByteArray("\xEF\xBB\xBF" "First line\nsame paragraph.\n\n\n  Second.\r\n\f\nThird, on page two.\n")
+            << QByteArray("\xEF\xBB\xBF"
+                          "First line\nsame paragraph.\n\n\n  Second.\r\n\f\nThird, on page two.\n")
             << "First line same paragraph.|Second.|Third, on page two."
             << "1|2|3"
             << "1|1|2";
         QTest::newRow("OSIS: verses, notes and Strong's left out")
             << "bible.xml"
-            << QByteArray("<?xml version=\"1.0\"?><osis xmlns=\"http://www.bibletechnologies.net/2003/OSIS/namespace\">"
+            << QByteArray("<?xml version=\"1.0\"?><osis "
+                          "xmlns=\"http://www.bibletechnologies.net/2003/OSIS/namespace\">"
                           "<osisText><div type=\"book\" osisID=\"Gen\"><chapter osisID=\"Gen.1\">"
                           "<title>The Creation</title><verse osisID=\"Gen.1.1\" sID=\"Gen.1.1\"/>In the "
                           "<w lemma=\"strong:H7225\">beginning</w><note>a note</note> God created."
@@ -250,9 +266,10 @@ private Q_SLOTS:
             << "1|1|1";
         QTest::newRow("USFM: footnotes, word attributes and headings left out")
             << "43JHN.usfm"
-            << QByteArray("\\id JHN\n\\h Juan\n\\c 1\n\\s1 El Verbo\n\\p\n\\v 1 En el principio\\f + \\fr 1.1 "
-                          "\\ft nota\\f* era el \\w Verbo|strong=\"G3056\"\\w*,\n\\q1 y el Verbo era con Dios.\n"
-                          "\\v 2 Éste era.\n\\c 2\n\\v 1 Al tercer día.\n")
+            << QByteArray(
+                   "\\id JHN\n\\h Juan\n\\c 1\n\\s1 El Verbo\n\\p\n\\v 1 En el principio\\f + \\fr 1.1 "
+                   "\\ft nota\\f* era el \\w Verbo|strong=\"G3056\"\\w*,\n\\q1 y el Verbo era con Dios.\n"
+                   "\\v 2 Éste era.\n\\c 2\n\\v 1 Al tercer día.\n")
             << "En el principio era el Verbo, y el Verbo era con Dios.|Éste era.|Al tercer día."
             << "John 1|John 1|John 2"
             << "1|1|1";
@@ -325,7 +342,8 @@ private Q_SLOTS:
         }
         const Run result = runTool({ "import", "usfm", "book.mdb" }, dir.path());
         QCOMPARE(result.exitCode, 0);
-        QVERIFY2(result.out.contains("2 sections") && result.out.contains("from USFM"), qPrintable(result.out));
+        QVERIFY2(
+            result.out.contains("2 sections") && result.out.contains("from USFM"), qPrintable(result.out));
         const QList<BookRow> rows = readBook(dir.filePath("book.mdb"));
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].body, QByteArray("In the beginning."));
@@ -343,14 +361,17 @@ private Q_SLOTS:
 
         QByteArray bomb = "<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY a \"aaaaaaaaaa\">";
         for (char c = 'b'; c <= 'k'; ++c)
-            bomb += QByteArray("<!ENTITY ") + c + " \"" + QByteArray("&").append(char(c - 1)).append(";").repeated(10)
-                + "\">";
+            bomb += QByteArray("<!ENTITY ") + c + " \""
+                + QByteArray("&").append(char(c - 1)).append(";").repeated(10) + "\">";
         const QByteArray odtBomb = zipOf({ { "mimetype", "application/vnd.oasis.opendocument.text" },
-            { "content.xml", bomb + "]><office:document-content><office:body><office:text><text:p>&k;</text:p>"
-                                    "</office:text></office:body></office:document-content>" } });
+            { "content.xml",
+                bomb
+                    + "]><office:document-content><office:body><office:text><text:p>&k;</text:p>"
+                      "</office:text></office:body></office:document-content>" } });
         QTest::newRow("XML entity bomb in an ODT") << "bomb.odt" << odtBomb << "entit";
         QTest::newRow("XML entity bomb in OSIS")
-            << "bomb.xml" << bomb + "]><osis><osisText>&k;</osisText></osis>" << "entit";
+            << "bomb.xml" << bomb + "]><osis><osisText>&k;</osisText></osis>"
+            << "entit";
         QTest::newRow("zip bomb")
             << "bomb.epub"
             << epubOf("<item id=\"a\" href=\"a.xhtml\" media-type=\"application/xhtml+xml\"/>",
@@ -365,7 +386,8 @@ private Q_SLOTS:
             << "bad.txt" << QByteArray("Good line.\nab\xff cd\n") << "bad.txt:2: not UTF-8 at column 3";
         QTest::newRow("invalid UTF-8 in Markdown")
             << "bad.md" << QByteArray("# T\n\n\xc3\x28\n") << "bad.md:3: not UTF-8 at column 1";
-        QTest::newRow("not well-formed XML") << "bad.xml" << QByteArray("<osis><verse></osis>") << "not well-formed";
+        QTest::newRow("not well-formed XML")
+            << "bad.xml" << QByteArray("<osis><verse></osis>") << "not well-formed";
         QTest::newRow("zip of something else") << "x.zip" << zipOf({ { "a.txt", "x" } }) << "no EPUB";
         QTest::newRow("empty document") << "e.txt" << QByteArray("\n\n  \n") << "no text";
         QTest::newRow("more paragraphs than a book holds")
@@ -422,15 +444,18 @@ private Q_SLOTS:
             if (paragraph % 50 == 0)
                 body += "<h2>Chapter " + QByteArray::number(paragraph / 50 + 1) + "</h2>";
             body += "<p>Paragraph " + QByteArray::number(paragraph++) + ": "
-                + QByteArray("Lorem ipsum dolor sit amet, <i>consectetur</i> adipiscing elit, sed do ").repeated(10)
+                + QByteArray("Lorem ipsum dolor sit amet, <i>consectetur</i> adipiscing elit, sed do ")
+                      .repeated(10)
                 + "</p>\n";
         }
-        const QByteArray epub = epubOf("<item id=\"a\" href=\"a.xhtml\" media-type=\"application/xhtml+xml\"/>",
-            "<itemref idref=\"a\"/>", { { "OEBPS/a.xhtml", xhtml(body) } }, true);
+        const QByteArray epub
+            = epubOf("<item id=\"a\" href=\"a.xhtml\" media-type=\"application/xhtml+xml\"/>",
+                "<itemref idref=\"a\"/>", { { "OEBPS/a.xhtml", xhtml(body) } }, true);
         QVERIFY(epub.size() >= (5 << 20));
         QTest::newRow("a 5 MB EPUB") << "big.epub" << epub << paragraph;
 
-        const QByteArray verse = "In the beginning God created the heaven and the earth, and the earth was void.";
+        const QByteArray verse
+            = "In the beginning God created the heaven and the earth, and the earth was void.";
         QByteArray usfm = "\\id GEN\n";
         QByteArray osis = "<?xml version=\"1.0\"?><osis><osisText><div type=\"book\" osisID=\"Gen\">";
         for (int i = 0; i < 31102; ++i) {
@@ -463,8 +488,8 @@ private Q_SLOTS:
         const qint64 elapsed = timer.elapsed();
         QCOMPARE(result.exitCode, 0);
         QCOMPARE(int(readBook(dir.filePath("big.mdb")).size()), sections);
-        qInfo("%s: %lld bytes, %d sections, imported in %lld ms", qPrintable(name), qlonglong(input.size()), sections,
-            elapsed);
+        qInfo("%s: %lld bytes, %d sections, imported in %lld ms", qPrintable(name), qlonglong(input.size()),
+            sections, elapsed);
 #ifndef CORVESSA_SANITIZED
         QVERIFY2(elapsed <= 3000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
 #endif
@@ -478,12 +503,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("firstLabel");
         QTest::addColumn<QString>("someText");
-        QTest::newRow("cxxtest's EPUB guide") << "/usr/share/doc/cxxtest/guide.epub" << "cxxtest" << "EPUB"
-                                              << "CxxTest User Guide" << "CxxTest is a unit testing framework";
-        QTest::newRow("aprx's ODT manual") << "/usr/share/doc/aprx/aprx-manual.odt" << "aprx"
-                                           << "OpenDocument Text" << "" << "APRS";
-        QTest::newRow("cxxtest's HTML guide") << "/usr/share/doc/cxxtest/guide.html" << "cxxtest" << "HTML"
-                                              << "Abstract" << "CxxTest is a unit testing framework";
+        QTest::newRow("cxxtest's EPUB guide") << "/usr/share/doc/cxxtest/guide.epub"
+                                              << "cxxtest"
+                                              << "EPUB"
+                                              << "CxxTest User Guide"
+                                              << "CxxTest is a unit testing framework";
+        QTest::newRow("aprx's ODT manual") << "/usr/share/doc/aprx/aprx-manual.odt"
+                                           << "aprx"
+                                           << "OpenDocument Text"
+                                           << ""
+                                           << "APRS";
+        QTest::newRow("cxxtest's HTML guide") << "/usr/share/doc/cxxtest/guide.html"
+                                              << "cxxtest"
+                                              << "HTML"
+                                              << "Abstract"
+                                              << "CxxTest is a unit testing framework";
     }
 
     void realDocuments()
@@ -494,7 +528,8 @@ private Q_SLOTS:
         QFETCH(QString, firstLabel);
         QFETCH(QString, someText);
         if (!QFileInfo::exists(path))
-            QSKIP(qPrintable(QStringLiteral("%1 is missing: install Debian's %2 package").arg(path, package)));
+            QSKIP(
+                qPrintable(QStringLiteral("%1 is missing: install Debian's %2 package").arg(path, package)));
         QTemporaryDir dir;
         const Run result = runTool({ "import", path, "book.mdb" }, dir.path());
         QCOMPARE(result.exitCode, 0);
@@ -553,7 +588,8 @@ private Q_SLOTS:
     // refused by name, nothing written.
     void realAccessDatabase()
     {
-        const QString path = QStringLiteral("/usr/share/doc/mrtg-contrib/examples/contrib/monitor/Monitor.mdb");
+        const QString path
+            = QStringLiteral("/usr/share/doc/mrtg-contrib/examples/contrib/monitor/Monitor.mdb");
         if (!QFileInfo::exists(path))
             QSKIP("Monitor.mdb is missing: install Debian's mrtg-contrib package");
         if (QStandardPaths::findExecutable(QStringLiteral("mdb-tables")).isEmpty())
