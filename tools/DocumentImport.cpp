@@ -238,6 +238,54 @@ void readNcxPageList(const XmlNode* node, PageList& pages, const QString& folder
     }
 }
 
+// The table of contents names each chapter's document: the label of the
+// paragraphs it begins, until a heading of the document's own.
+using ChapterTitles = QHash<QString, QString>; // part -> title of its first entry
+
+void addChapterTitle(ChapterTitles& titles, const QString& folder, const QString& href, const QString& title)
+{
+    if (href.isEmpty() || isRemote(href) || title.trimmed().isEmpty())
+        return;
+    const QString part = ZipContainer::resolve(folder, href);
+    if (!titles.contains(part))
+        titles.insert(part, title);
+}
+
+void readNavToc(const XmlNode* node, ChapterTitles& titles, const QString& folder, bool inToc, int depth)
+{
+    checkDepth(depth, QStringLiteral("the navigation document"));
+    for (const XmlNode* child = X::firstChild(node); child; child = X::next(child)) {
+        if (!X::isElement(child))
+            continue;
+        const QByteArray name = X::name(child);
+        const bool toc = inToc
+            || (name == "nav" && hasToken(X::attribute(child, "epub:type"), QLatin1StringView("toc")));
+        if (toc && name == "a")
+            addChapterTitle(titles, folder, X::attribute(child, "href"), X::textOf(child));
+        else
+            readNavToc(child, titles, folder, toc, depth + 1);
+    }
+}
+
+void readNcxToc(const XmlNode* node, ChapterTitles& titles, const QString& folder, int depth)
+{
+    checkDepth(depth, QStringLiteral("the table of contents"));
+    for (const XmlNode* child = X::firstChild(node); child; child = X::next(child)) {
+        if (!X::isElement(child) || X::name(child) != "navPoint")
+            continue;
+        const XmlNode* label = nullptr;
+        const XmlNode* content = nullptr;
+        for (const XmlNode* part = X::firstChild(child); part; part = X::next(part)) {
+            if (X::name(part) == "navLabel" && !label)
+                label = part;
+            else if (X::name(part) == "content" && !content)
+                content = part;
+        }
+        addChapterTitle(titles, folder, X::attribute(content, "src"), X::textOf(label));
+        readNcxToc(child, titles, folder, depth + 1);
+    }
+}
+
 QByteArray epubPart(ZipContainer& zip, const QString& path)
 {
     QByteArray bytes = zip.read(path);
@@ -770,18 +818,26 @@ std::vector<BookRecord> DocumentImport::epub(const QByteArray& bytes)
         throw BookError(QStringLiteral("%1 has no spine: no reading order").arg(opfPath));
 
     PageList pages;
+    ChapterTitles titles;
     if (!navId.isEmpty() && zip.contains(manifest[navId].path)) {
         const QString nav = manifest[navId].path;
         const XmlDocument navDocument(epubPart(zip, nav), nav, XmlDocument::Kind::Html);
         readNavPageList(navDocument.root(), pages, ZipContainer::folderOf(nav), false, 0);
+        readNavToc(navDocument.root(), titles, ZipContainer::folderOf(nav), false, 0);
     }
+    // EPUB 2's NCX, which an EPUB 3 may carry too for older readers.
     const QString ncxId = X::attribute(spine, "toc");
-    if (pages.ids.isEmpty() && pages.partStarts.isEmpty() && !ncxId.isEmpty() && manifest.contains(ncxId)
+    const bool navPages = !pages.ids.isEmpty() || !pages.partStarts.isEmpty();
+    if ((!navPages || titles.isEmpty()) && !ncxId.isEmpty() && manifest.contains(ncxId)
         && zip.contains(manifest[ncxId].path)) {
         const QString ncx = manifest[ncxId].path;
         const XmlDocument ncxDocument(zip.read(ncx), ncx, XmlDocument::Kind::Xml);
-        if (const XmlNode* list = X::find(ncxDocument.root(), "pageList"))
+        const XmlNode* list = X::find(ncxDocument.root(), "pageList");
+        if (list && !navPages)
             readNcxPageList(list, pages, ZipContainer::folderOf(ncx), 0);
+        const XmlNode* map = X::find(ncxDocument.root(), "navMap");
+        if (map && titles.isEmpty())
+            readNcxToc(map, titles, ZipContainer::folderOf(ncx), 0);
     }
 
     ImportedText out;
@@ -800,6 +856,8 @@ std::vector<BookRecord> DocumentImport::epub(const QByteArray& bytes)
             out.endParagraph();
             out.pageMark(*start);
         }
+        if (const auto title = titles.constFind(item->path); title != titles.constEnd())
+            out.heading(1, *title);
         const XmlDocument document(epubPart(zip, item->path), item->path, XmlDocument::Kind::Html);
         HtmlWalker(out, item->path, pages.ids.value(item->path), pages.numbers.value(item->path))
             .walkDocument(document);

@@ -195,12 +195,13 @@ private Q_SLOTS:
                 { "toc.ncx",
                     "<ncx><pageList><pageTarget value=\"1\"><navLabel><text>1</text></navLabel><content "
                     "src=\"c%201.html\"/></pageTarget><pageTarget value=\"2\"><content src=\"c%201.html#b\"/>"
-                    "</pageTarget></pageList></ncx>" },
+                    "</pageTarget></pageList><navMap><navPoint><navLabel><text>Chapitre I</text></navLabel>"
+                    "<content src=\"c%201.html\"/></navPoint></navMap></ncx>" },
                 { "c 1.html", xhtml("<p>Première.</p><p id=\"b\">Deuxième.</p>") },
                 { "extra.html", xhtml("<p>Not in the reading order.</p>") } };
-            QTest::newRow("EPUB 2: NCX page list, linear=no left out, no headings")
+            QTest::newRow("EPUB 2: NCX page list and chapter title, linear=no left out")
                 << "old.epub" << zipOf(parts) << "Première.|Deuxième."
-                << "1|2"
+                << "Chapitre I|Chapitre I"
                 << "1|2";
         }
         QTest::newRow("ODT: headings, notes, spaces and page breaks")
