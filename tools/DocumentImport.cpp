@@ -390,8 +390,12 @@ private:
         const OdtStyle* first = nullptr;
         for (int hops = 0; hops < 16 && !name.isEmpty(); ++hops) {
             const auto found = m_styles.constFind(name);
-            if (found == m_styles.constEnd())
+            if (found == m_styles.constEnd()) {
+                // A style the file names but does not define still says what it is.
+                if (level == 0)
+                    level = headingLevelOfName(name);
                 break;
+            }
             if (!first) {
                 first = &*found;
                 before = found->breakBefore;
@@ -545,8 +549,12 @@ private:
         QString name = id;
         for (int hops = 0; hops < 16 && !name.isEmpty(); ++hops) {
             const auto found = m_styles.constFind(name);
-            if (found == m_styles.constEnd())
+            if (found == m_styles.constEnd()) {
+                // A style the file names but does not define still says what it is.
+                if (level == 0)
+                    level = headingLevelOfName(name);
                 return;
+            }
             if (level == 0)
                 level = found->headingLevel;
             before = before || found->breakBefore;

@@ -207,7 +207,9 @@ private Q_SLOTS:
         QTest::newRow("ODT: headings, notes, spaces and page breaks")
             << "book.odt"
             << odtOf("<style:style style:name=\"P9\" style:family=\"paragraph\"><style:paragraph-properties "
-                     "fo:break-before=\"page\"/></style:style>",
+                     "fo:break-before=\"page\"/></style:style><style:style style:name=\"P2\" "
+                     "style:family=\"paragraph\" "
+                     "style:parent-style-name=\"Heading_20_2\"/>",
                    "<text:p>Before any heading.</text:p><text:h text:outline-level=\"1\">Uno</text:h>"
                    "<text:p>Él dijo<text:note><text:note-body><text:p>a footnote</text:p></text:note-body>"
                    "</text:note> «sí»,<text:s text:c=\"3\"/>y<text:tab/>fue.</text:p>"
@@ -215,20 +217,24 @@ private Q_SLOTS:
                    "libro</text:title>.<draw:frame>"
                    "<svg:title>a picture</svg:title></draw:frame></text:p><text:p "
                    "text:style-name=\"P9\">Third page."
-                   "</text:p><text:h text:outline-level=\"4\">A deep heading</text:h>")
-            << "Before any heading.|Él dijo «sí», y fue.|Next page of El libro.|Third page.|A deep heading"
-            << "-|Uno|Uno|Uno|Uno"
-            << "1|1|2|3|3";
+                   "</text:p><text:p text:style-name=\"P2\">Dos</text:p><text:p>Under two.</text:p><text:h "
+                   "text:outline-level=\"4\">A deep heading</text:h>")
+            << "Before any heading.|Él dijo «sí», y fue.|Next page of El libro.|Third page.|Under two.|A "
+               "deep heading"
+            << "-|Uno|Uno|Uno|Dos|Dos"
+            << "1|1|2|3|3|3";
         QTest::newRow("DOCX: styles, breaks, footnote references")
             << "book.docx"
             << docxOf("<w:p><w:pPr><w:pStyle w:val=\"Chapter\"/></w:pPr><w:r><w:t>Kapitel 1</w:t></w:r></w:p>"
                       "<w:p><w:r><w:t xml:space=\"preserve\">Groß </w:t></w:r><w:r><w:footnoteReference "
                       "w:id=\"1\"/></w:r><w:r><w:t>und</w:t><w:tab/><w:t>klein</w:t></w:r>"
                       "<w:del><w:r><w:delText>gone</w:delText></w:r></w:del></w:p>"
-                      "<w:p><w:r><w:br w:type=\"page\"/><w:t>Neue Seite</w:t></w:r></w:p>")
-            << "Groß und klein|Neue Seite"
-            << "Kapitel 1|Kapitel 1"
-            << "1|2";
+                      "<w:p><w:r><w:br w:type=\"page\"/><w:t>Neue Seite</w:t></w:r></w:p>"
+                      "<w:p><w:pPr><w:pStyle w:val=\"Heading2\"/></w:pPr><w:r><w:t>Zweites</w:t></w:r></w:p>"
+                      "<w:p><w:r><w:t>Ende.</w:t></w:r></w:p>")
+            << "Groß und klein|Neue Seite|Ende."
+            << "Kapitel 1|Kapitel 1|Zweites"
+            << "1|2|2";
         QTest::newRow("HTML: scripts, navigation and entities left out")
             << "page.html"
             << QByteArray(
