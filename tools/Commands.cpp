@@ -85,7 +85,7 @@ const QMap<QString, const char*> kCommandHelp {
         "    and letter case; an empty field is no value, \"\" an empty text; or\n"
         "  - an Access (Jet) database holding the table tblMain, the older form of the\n"
         "    book, converted with mdb-export from Debian's mdbtools, notes included.\n"
-        "What INPUT is, is told by its first bytes. '-' reads CSV from standard input.\n"
+        "What INPUT is, is told by its content. '-' reads CSV from standard input.\n"
         "\n"
         "  -f, --force  replace OUTPUT if it exists (its notes are lost)\n" },
     { QStringLiteral("export"),
@@ -396,7 +396,7 @@ int Commands::import(const QStringList& given)
             if (csv.startsWith("SQLite format 3")) {
                 printError(
                     QStringLiteral("corvessa-book: %1: is an SQLite database, a Corvessa book already; "
-                                   "import reads CSV or an Access (Jet) database")
+                                   "import reads documents, scripture, CSV or an Access (Jet) database")
                         .arg(input));
                 return Failed;
             }
