@@ -61,8 +61,7 @@ XmlDocument::XmlDocument(const QByteArray& bytes, const QString& name, Kind kind
         // htmlReadMemory with an encoding of nullptr lets a <meta charset> or
         // a byte order mark name it; without one libxml2 takes UTF-8.
         m_doc = htmlReadMemory(bytes.constData(), int(bytes.size()), url.constData(), nullptr,
-            HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_RECOVER
-                | HTML_PARSE_NOBLANKS);
+            HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_RECOVER);
         if (!m_doc)
             throw BookError(QStringLiteral("%1: cannot be read as HTML").arg(name));
     }

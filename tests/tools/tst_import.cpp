@@ -240,8 +240,9 @@ private Q_SLOTS:
             << QByteArray(
                    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>x</title><style>p{}</style>"
                    "</head><body><nav>Home | About</nav><h2>Caf&eacute;</h2><p>Tea &amp; "
-                   "<b>toast</b></p><script>var x;</script><ul><li>one</li><li>two</li></ul></body></html>")
-            << "Tea & toast|one|two"
+                   "<b>toast</b> <span>with</span> <code>jam</code></p><script>var "
+                   "x;</script><ul><li>one</li><li>two</li></ul></body></html>")
+            << "Tea & toast with jam|one|two"
             << "Café|Café|Café"
             << "1|1|1";
         QTest::newRow("Markdown: headings label, emphasis and entities become text")
