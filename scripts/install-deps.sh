@@ -18,6 +18,13 @@ packages=(
     poppler-utils
     # The sanitized build of the tests and the fuzz targets.
     clang libclang-rt-14-dev
+    # The readers of corvessa-book import: zip containers (EPUB, ODT, DOCX),
+    # XML and HTML, Markdown, and SWORD's Bible modules.
+    libzip-dev libxml2-dev libmd4c-dev libsword-dev
+    # Real files the import tests read: cxxtest's EPUB and HTML guide, aprx's
+    # ODT manual, the KJV and WEB SWORD modules, and mrtg-contrib's Access
+    # database (through mdbtools, above).
+    cxxtest aprx sword-text-kjv sword-text-web mrtg-contrib
 )
 
 missing=()

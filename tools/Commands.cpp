@@ -8,6 +8,7 @@
 #include "BookReader.h"
 #include "BookWriter.h"
 #include "JetDatabase.h"
+#include "ImportCommand.h"
 #include "JetImport.h"
 #include "NoteMerge.h"
 #include "NotesOutput.h"
@@ -29,8 +30,10 @@ const char* const kProgramHelp
       "Commands:\n"
       "  build [-f] INPUT OUTPUT       build a book from a book text file; the default\n"
       "                                command, so 'corvessa-book INPUT OUTPUT' builds\n"
-      "  import [-f] INPUT OUTPUT      build a book from CSV, or convert an Access (Jet)\n"
-      "                                book, notes included\n"
+      "  import [-f] INPUT OUTPUT      build a book from an EPUB, ODT, DOCX, HTML,\n"
+      "                                Markdown or text file, OSIS or USFM scripture,\n"
+      "                                a SWORD module (sword:NAME) or CSV, or convert an\n"
+      "                                Access (Jet) book, notes included\n"
       "  export [-f] BOOK OUTPUT       write the whole book with its notes as CSV\n"
       "  notes [-f] [--format csv|markdown] BOOK OUTPUT\n"
       "                                write the sections that carry a note\n"
@@ -69,13 +72,20 @@ const QMap<QString, const char*> kCommandHelp {
         "  -f, --force  replace OUTPUT if it exists (its notes are lost)\n" },
     { QStringLiteral("import"),
         "Usage: corvessa-book import [-f] INPUT OUTPUT\n"
-        "Builds the book OUTPUT from INPUT, which is either\n"
+        "Builds the book OUTPUT from INPUT, which is one of\n"
+        "  - a document: EPUB, OpenDocument Text (.odt), Word (.docx), HTML or XHTML,\n"
+        "    Markdown or plain text (a blank line ends a paragraph). Each paragraph is a\n"
+        "    section, labelled by the heading it stands under (numbered where there are\n"
+        "    no headings); pages follow the document's own page marks, else its length;\n"
+        "  - scripture: OSIS XML, USFM (a file, or a folder of .usfm/.sfm books), or an\n"
+        "    installed SWORD module named sword:NAME. Each verse is a section, labelled\n"
+        "    by book and chapter;\n"
         "  - CSV (RFC 4180, UTF-8) whose header names the columns of a book: page and\n"
         "    body, and if wished ID, note and roman (the section label), in any order\n"
         "    and letter case; an empty field is no value, \"\" an empty text; or\n"
         "  - an Access (Jet) database holding the table tblMain, the older form of the\n"
         "    book, converted with mdb-export from Debian's mdbtools, notes included.\n"
-        "What INPUT is, is told by its first bytes. '-' reads CSV from standard input.\n"
+        "What INPUT is, is told by its content. '-' reads CSV from standard input.\n"
         "\n"
         "  -f, --force  replace OUTPUT if it exists (its notes are lost)\n" },
     { QStringLiteral("export"),
@@ -364,6 +374,8 @@ int Commands::import(const QStringList& given)
         return UsageError;
     if (!outputIsFree(output, force))
         return Failed;
+    if (const std::optional<int> status = ImportCommand::fromSource(input, output, force))
+        return *status;
 
     const QString source = inputName(input);
     bool fromJet = false; // line numbers then count in mdb-export's CSV
@@ -384,7 +396,7 @@ int Commands::import(const QStringList& given)
             if (csv.startsWith("SQLite format 3")) {
                 printError(
                     QStringLiteral("corvessa-book: %1: is an SQLite database, a Corvessa book already; "
-                                   "import reads CSV or an Access (Jet) database")
+                                   "import reads documents, scripture, CSV or an Access (Jet) database")
                         .arg(input));
                 return Failed;
             }

@@ -63,7 +63,12 @@ struct FeastHarness : ReadingHarness {
         wizard->cmbNumber->setCurrentIndex(wanted - 1);
         next(wizard);
         wizard->txtConcept->clear();
-        QTest::keyClicks(wizard->txtConcept, topic);
+        // QTest types only the keys of an ASCII keyboard; other letters come
+        // as an input method gives them, as one insertion.
+        if (topic.toLatin1() == topic.toUtf8())
+            QTest::keyClicks(wizard->txtConcept, topic);
+        else
+            wizard->txtConcept->insert(topic);
     }
 
     // Next on step 4: the selection window it opens, or null.

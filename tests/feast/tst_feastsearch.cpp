@@ -154,6 +154,32 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), wizard->txtConcept);
     }
 
+    // A book in another language: the topic folds its letters' case.
+    void topicInOtherLetters_data()
+    {
+        QTest::addColumn<QString>("topic");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::newRow("Ñ and ñ") << QStringLiteral("SEÑOR") << QList<int> { 1, 3 };
+        QTest::newRow("á and Á") << QStringLiteral("ánimo") << QList<int> { 2 };
+        QTest::newRow("É and é") << QStringLiteral("FE Y ÉL") << QList<int> { 3 };
+        QTest::newRow("ẞ and ß") << QStringLiteral("GROẞ") << QList<int> { 4 };
+    }
+    void topicInOtherLetters()
+    {
+        QFETCH(QString, topic);
+        QFETCH(QList<int>, ids);
+        FeastHarness h({ { 1, QStringLiteral("El señor de la casa."), QStringLiteral("1"), QString() },
+            { 2, QStringLiteral("Con ÁNIMO y paz."), QStringLiteral("1"), QString() },
+            { 3, QStringLiteral("El SEÑOR, fe y él."), QStringLiteral("2"), QString() },
+            { 4, QStringLiteral("Groß ist die Welt."), QStringLiteral("2"), QString() } });
+        frmFeast* wizard = h.openWizard();
+        QVERIFY(wizard);
+        FeastHarness::toTopic(wizard, topic);
+        frmFeastSelect* select = FeastHarness::search(wizard);
+        QVERIFY(select);
+        QCOMPARE(select->ItemIDs, ids);
+    }
+
     void topicWithAQuote_data()
     {
         QTest::addColumn<QString>("topic");

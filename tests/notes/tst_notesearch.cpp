@@ -30,7 +30,12 @@ frmNoteSearch* openByKeyboard(NotesHarness& h)
 void typeSearch(frmNoteSearch* window, const QString& text)
 {
     window->txtNoteSearch->clear();
-    QTest::keyClicks(window->txtNoteSearch, text);
+    // QTest types only the keys of an ASCII keyboard; other letters come as
+    // an input method gives them, as one insertion.
+    if (text.toLatin1() == text.toUtf8())
+        QTest::keyClicks(window->txtNoteSearch, text);
+    else
+        window->txtNoteSearch->insert(text);
 }
 
 struct Selection {
@@ -243,6 +248,42 @@ private Q_SLOTS:
             QCOMPARE(h.cursor().id(), 8);
             return;
         }
+        QVERIFY(h.prompter.messages.isEmpty());
+        QCOMPARE(h.cursor().id(), landsOn);
+        const Selection selected = noteSelection(h);
+        QCOMPARE(selected.start, selectionStart);
+        QCOMPARE(selected.length, int(text.size()));
+    }
+
+    // Notes in another language: the search folds their letters' case.
+    void otherLetters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("landsOn");
+        QTest::addColumn<int>("selectionStart");
+        // As in English, a note found in another letter case is selected
+        // from its start, one found as typed where it is.
+        QTest::newRow("Ñ finds ñ") << "ÑANDÚ" << 2 << 0;
+        QTest::newRow("ñ as typed") << "ñandú" << 2 << 8;
+        QTest::newRow("á finds Á") << "árbol" << 3 << 0;
+        QTest::newRow("É finds é") << "CAFÉ" << 3 << 0;
+        QTest::newRow("é as typed, after other letters") << "café" << 3 << 11;
+        QTest::newRow("ẞ finds ß") << "GRÜẞE" << 4 << 0;
+    }
+    void otherLetters()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, landsOn);
+        QFETCH(int, selectionStart);
+        NotesHarness h({ { 1, QStringLiteral("Uno."), QStringLiteral("1"), QString() },
+            { 1, QStringLiteral("Dos."), QStringLiteral("1"), QStringLiteral("Leí del ñandú.") },
+            { 2, QStringLiteral("Tres."), QStringLiteral("1"), QStringLiteral("Mi ÁRBOL y café.") },
+            { 2, QStringLiteral("Vier."), QStringLiteral("2"), QStringLiteral("grüße an alle") } });
+        QVERIFY(h.loaded && h.opened);
+        h.standOn(1);
+        QPointer<frmNoteSearch> window = h.notes->showNoteSearch();
+        typeSearch(window, text);
+        QTest::keyClick(window->txtNoteSearch, Qt::Key_Return);
         QVERIFY(h.prompter.messages.isEmpty());
         QCOMPARE(h.cursor().id(), landsOn);
         const Selection selected = noteSelection(h);

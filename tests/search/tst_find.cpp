@@ -85,6 +85,44 @@ private Q_SLOTS:
         QCOMPARE(h.window->focusWidget(), h.window->txtMain);
     }
 
+    // A book in another language: its letters fold as English ones do.
+    void otherLetters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("wholeWord");
+        QTest::addColumn<int>("landsOn");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("Á finds á") << "ÁRBOL" << false << 1 << "árbol";
+        QTest::newRow("á finds Á") << "ágil" << false << 2 << "ÁGIL";
+        QTest::newRow("ñ finds Ñ, whole word") << "ñandú" << true << 3 << " ÑANDÚ ";
+        QTest::newRow("É finds é, whole word") << "ÉL" << true << 4 << " él ";
+        QTest::newRow("ẞ finds ß") << "STRAẞE" << false << 5 << "Straße";
+        QTest::newRow("a word is not a part of a longer one") << "ñan" << true << 0 << "";
+    }
+    void otherLetters()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, wholeWord);
+        QFETCH(int, landsOn);
+        QFETCH(QString, selected);
+        const QStringList bodies { "Bajo el árbol de la vida.", "Un gato ÁGIL y negro.", "Dijo el ÑANDÚ grande.",
+            "Y él vino al pueblo.", "In der Straße steht ein Haus.", "Nada más." };
+        SearchHarness h(sectionsOf(bodies));
+        QVERIFY(h.ready());
+        h.standOn(6);
+        if (!landsOn)
+            h.prompter.expect(MsgAnswer::Ok).expect(MsgAnswer::Ok);
+        h.find(text, wholeWord, int(First));
+        if (!landsOn) {
+            QCOMPARE(h.cursor().id(), 6);
+            QCOMPARE(h.prompter.texts().value(1), FindText::kNotFoundMessage);
+            return;
+        }
+        QVERIFY(h.prompter.messages.isEmpty());
+        QCOMPARE(h.cursor().id(), landsOn);
+        QCOMPARE(h.selectedText(), selected);
+    }
+
     // Wildcards keep their meaning in the book, not on the page.
     void wildcardMovesWithoutSelecting()
     {

@@ -231,6 +231,33 @@ private Q_SLOTS:
         QCOMPARE(h.window->txtFind->text(), term);
     }
 
+    // A book in another language: the query folds its letters' case.
+    void otherLetters_data()
+    {
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<QList<int>>("found");
+        QTest::newRow("Á and á") << "ÁRBOL" << QList<int> { 1, 3 };
+        QTest::newRow("ñ and Ñ") << "ñandú" << QList<int> { 2 };
+        QTest::newRow("é and É") << "él" << QList<int> { 3 };
+        QTest::newRow("ẞ and ß") << "STRAẞE" << QList<int> { 4 };
+    }
+    void otherLetters()
+    {
+        QFETCH(QString, term);
+        QFETCH(QList<int>, found);
+        SearchHarness h(
+            sectionsOf({ "Bajo el árbol.", "Dijo el ÑANDÚ.", "ÉL subió al ÁRBOL.", "Die Straße." }));
+        QVERIFY(h.ready());
+        h.prompter.expect(MsgAnswer::Ok);
+        h.runQuery({ term });
+        QTRY_VERIFY(!h.search->queryDialog());
+        QCOMPARE(h.prompter.texts(), QStringList { countMessage(int(found.size())) });
+        QList<int> ids;
+        for (h.cursor().moveFirst(); !h.cursor().eof(); h.cursor().moveNext())
+            ids << h.cursor().id();
+        QCOMPARE(ids, found);
+    }
+
     void blanksOnlyFirstBox()
     {
         SearchHarness h(sectionsOf(queryBodies()));
