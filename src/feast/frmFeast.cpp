@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -476,6 +477,17 @@ void frmFeast::closeEvent(QCloseEvent* event)
 {
     closeSelectWindow();
     QDialog::closeEvent(event);
+}
+
+void frmFeast::keyPressEvent(QKeyEvent* event)
+{
+    // The steps' choices would be lost to a stray Esc: only Cancel on the
+    // last step and the close box end the wizard.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 frmFeastSelect* frmFeast::selectWindow() const

@@ -263,6 +263,48 @@ private Q_SLOTS:
         QVERIFY(wizard);
         checkStep(wizard, 1);
     }
+
+    // Esc, pressed where the focus is, closes neither the wizard nor its
+    // selection window at any step, and the choices made stay.
+    void escapeKeepsTheWizard()
+    {
+        FeastHarness h(topicBook());
+        QPointer<frmFeast> wizard = h.openWizard();
+        QVERIFY(wizard);
+        const auto escape = [&](int step) {
+            QWidget* focus = wizard->focusWidget();
+            QTest::keyClick(focus ? focus : static_cast<QWidget*>(wizard), Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            QVERIFY2(wizard && wizard->isVisible(), qPrintable(QStringLiteral("step %1").arg(step)));
+            checkStep(wizard, step);
+        };
+        wizard->txtCommunityName->setPlainText(QStringLiteral("Our Assembly"));
+        escape(1);
+        FeastHarness::next(wizard);
+        wizard->cmbFeastname->setCurrentIndex(7);
+        escape(2);
+        FeastHarness::next(wizard);
+        wizard->cmbNumber->setCurrentIndex(1);
+        escape(3);
+        FeastHarness::next(wizard);
+        QTest::keyClicks(wizard->txtConcept, QStringLiteral("unity"));
+        escape(4);
+        QPointer<frmFeastSelect> select = FeastHarness::search(wizard);
+        QVERIFY(select);
+        wizard->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(wizard));
+        escape(4);
+        QVERIFY(select && select->isVisible());
+        FeastHarness::pick(select, { 0, 1 });
+        QTest::mouseClick(select->cmdFeastSelect[1], Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowActive(wizard));
+        escape(5);
+        QCOMPARE(wizard->txtCommunityName->toPlainText(), QStringLiteral("Our Assembly"));
+        QCOMPARE(wizard->cmbFeastname->currentIndex(), 7);
+        QCOMPARE(wizard->cmbNumber->currentIndex(), 1);
+        QCOMPARE(wizard->txtConcept->text(), QStringLiteral("unity"));
+        QCOMPARE(h.feast->wizard(), wizard.data());
+    }
 };
 
 CORVESSA_TEST(TestFeastWizard)
