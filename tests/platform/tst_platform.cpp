@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "FileSizeLimit.h"
 #include "QtCommonDialog.h"
 #include "QtPrintSink.h"
 #include "QtPrompter.h"
@@ -10,6 +11,7 @@
 
 #include <QColorDialog>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -29,6 +31,8 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -168,6 +172,8 @@ private Q_SLOTS:
     void printTextWrapsLongParagraphs();
     void printCopiesAndImage();
     void printFailureIsReported();
+    void printOntoAFullDisk_data();
+    void printOntoAFullDisk();
     void printBatchIntoOneFile();
     void recordingSinkFailsWhenTold();
 
@@ -803,6 +809,69 @@ void TestPlatform::printFailureIsReported()
     QVERIFY(sink.errorString().contains(QStringLiteral("/nonexistent-corvessa-folder/page.pdf")));
     QVERIFY(!sink.printImage({ printFont(), 1, false, {} }, QImage(10, 10, QImage::Format_RGB32)));
     QVERIFY(!sink.errorString().isEmpty());
+}
+
+void TestPlatform::printOntoAFullDisk_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<bool>("batch");
+    QTest::newRow("a new file") << false << false;
+    QTest::newRow("over a file") << true << false;
+    QTest::newRow("a batch into a new file") << false << true;
+    QTest::newRow("a batch over a file") << true << true;
+}
+
+// The disk fills up while the PDF is written: the print fails and says why,
+// and the folder holds what it held before, nothing cut off beside it.
+void TestPlatform::printOntoAFullDisk()
+{
+    QFETCH(bool, existing);
+    QFETCH(bool, batch);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("page.pdf"));
+    const QByteArray before("%PDF the reader's own file");
+    if (existing) {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        QCOMPARE(old.write(before), before.size());
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    QtPrintSink sink(&printer);
+    const PrintJob job { printFont(), 1, false, {} };
+    bool printed = false;
+    {
+        // Far less than a page with its font.
+        FileSizeLimit full(2048);
+        QVERIFY(full.set());
+        if (batch) {
+            sink.beginBatch();
+            sink.printText(job, QStringLiteral("The first writing"));
+            sink.printText(job, QStringLiteral("The second writing"));
+            printed = sink.endBatch();
+        } else {
+            printed = sink.printText(job, QStringLiteral("The Lord is my shepherd"));
+        }
+    }
+    QVERIFY(!printed);
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    QVERIFY2(sink.errorString().contains(path), qPrintable(sink.errorString()));
+    QVERIFY2(sink.errorString().contains(reason), qPrintable(sink.errorString()));
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    if (existing) {
+        QCOMPARE(left, QStringList { QStringLiteral("page.pdf") });
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), before);
+    } else {
+        QCOMPARE(left, QStringList());
+    }
+
+    // With room again, the same sink writes the whole file.
+    QVERIFY2(sink.printText(job, QStringLiteral("The Lord is my shepherd")), qPrintable(sink.errorString()));
+    QCOMPARE(pdfPages(path), 1);
 }
 
 void TestPlatform::printBatchIntoOneFile()
