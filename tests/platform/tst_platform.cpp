@@ -18,6 +18,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
@@ -154,6 +155,8 @@ private Q_SLOTS:
     void colorConversion();
     void colorDialogPresetsAndReadsBack();
     void fontDialogPresetsAndReadsBack();
+    void fontDialogOpensOnThePagesFamily_data();
+    void fontDialogOpensOnThePagesFamily();
     void fontDialogKeepsWhatItCannotShow();
     void printerDialogReadsCopies();
 
@@ -406,6 +409,48 @@ void TestPlatform::fontDialogPresetsAndReadsBack()
     QCOMPARE(dialog.FontSize, 9.0);
     QVERIFY(dialog.FontBold);
     QVERIFY(!dialog.FontItalic);
+}
+
+void TestPlatform::fontDialogOpensOnThePagesFamily_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("serif");
+    QTest::newRow("the default, Times New Roman") << QStringLiteral("Times New Roman") << true;
+    QTest::newRow("Arial") << QStringLiteral("Arial") << false;
+    QTest::newRow("a family of the desktop") << QStringLiteral("DejaVu Serif") << true;
+}
+
+// A name the desktop has only under another family (fontconfig's metric
+// twins): the dialog shows the family the page is set in, not its default.
+void TestPlatform::fontDialogOpensOnThePagesFamily()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, serif);
+    QFont page(name);
+    page.setPointSize(12);
+    const QString family = QFontInfo(page).family();
+    QVERIFY2(family.contains(QStringLiteral("Serif")) == serif, qPrintable(family));
+    QtCommonDialog dialog;
+    dialog.FontName = name;
+    dialog.FontSize = 12;
+    dialog.Flags = 3;
+    QString shown;
+    QString listed;
+    onNextModal([&](QWidget* modal) {
+        auto* fonts = qobject_cast<QFontDialog*>(modal);
+        QVERIFY(fonts);
+        shown = QFontInfo(fonts->currentFont()).family();
+        // The family list, the first of the dialog's lists.
+        const auto lists = fonts->findChildren<QListView*>();
+        QVERIFY(!lists.isEmpty());
+        listed = lists.first()->currentIndex().data().toString();
+        fonts->accept();
+    });
+    QVERIFY(dialog.ShowFont());
+    QCOMPARE(shown, family);
+    QCOMPARE(listed, family);
+    // Ok without a change keeps the name as the settings hold it.
+    QCOMPARE(dialog.FontName, name);
 }
 
 void TestPlatform::fontDialogKeepsWhatItCannotShow()
