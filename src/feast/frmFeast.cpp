@@ -159,7 +159,6 @@ void frmFeast::buildControls()
     lblStep = stepLabel(this, "lblStep", 210);
     lblStep->setText(QStringLiteral("Step"));
     lblStepNumber = stepLabel(this, "lblStepNumber", 630);
-    lblStepNumber->setAccessibleName(QStringLiteral("Step number"));
 
     auto* style = new FrameStyle;
     style->setParent(this);
@@ -312,6 +311,8 @@ void frmFeast::SetStep()
 {
     CurrentStep = std::clamp(CurrentStep, 1, kSteps);
     lblStepNumber->setText(QString::number(CurrentStep) + QStringLiteral(" of 5"));
+    // What the label shows is what a screen reader says of it.
+    lblStepNumber->setAccessibleName(QStringLiteral("Step ") + lblStepNumber->text());
     QGroupBox* current = famFeast[size_t(CurrentStep - 1)];
     // The frame in view first, so the focus has a place to go before the
     // others hide.

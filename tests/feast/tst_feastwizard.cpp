@@ -1,4 +1,5 @@
 #include "FeastHarness.h"
+#include "ScreenReader.h"
 #include "TestMain.h"
 #include "Twips.h"
 
@@ -262,6 +263,29 @@ private Q_SLOTS:
         wizard = h.openWizard();
         QVERIFY(wizard);
         checkStep(wizard, 1);
+    }
+
+    // The step label says which step it is to a screen reader as well, step
+    // by step; each list is labelled by its prompt.
+    void asAScreenReaderHearsIt()
+    {
+        FeastHarness h(topicBook());
+        QPointer<frmFeast> wizard = h.openWizard();
+        QVERIFY(wizard);
+        QCOMPARE(spokenName(wizard->lblStepNumber), QStringLiteral("Step 1 of 5"));
+        for (int step = 2; step <= 4; ++step) {
+            FeastHarness::next(wizard);
+            QCOMPARE(spokenName(wizard->lblStepNumber), QStringLiteral("Step %1 of 5").arg(step));
+        }
+        for (int step = 3; step >= 1; --step) {
+            FeastHarness::previous(wizard);
+            QCOMPARE(spokenName(wizard->lblStepNumber), QStringLiteral("Step %1 of 5").arg(step));
+        }
+        QVERIFY(spokenLabels(wizard->cmbFeastname).contains(wizard->lblPrompt[1]->text()));
+        QVERIFY(spokenLabels(wizard->cmbNumber).contains(wizard->lblPrompt[2]->text()));
+        frmFeast* last = h.confirmed(QStringLiteral("unity"), { 0 });
+        QVERIFY(last);
+        QCOMPARE(spokenName(last->lblStepNumber), QStringLiteral("Step 5 of 5"));
     }
 
     // Esc, pressed where the focus is, closes neither the wizard nor its

@@ -1,3 +1,4 @@
+#include "ScreenReader.h"
 #include "SearchHarness.h"
 #include "TestMain.h"
 
@@ -166,6 +167,25 @@ private Q_SLOTS:
     }
 
     // alpha AND beta OR gamma: AND binds first.
+    // On Linux a list is named by the entry it shows; each connector has a
+    // label that tells a screen reader what it joins.
+    void connectorsAsAScreenReaderHearsThem()
+    {
+        SearchHarness h(sectionsOf(queryBodies()));
+        QVERIFY(h.ready());
+        QVERIFY(h.show());
+        QPointer<frmQuery> dialog = h.openQuery();
+        QVERIFY(dialog);
+        for (int k = 0; k < 6; ++k) {
+            QComboBox* connector = dialog->cboAndOr[size_t(k)];
+            QVERIFY2(spokenLabels(connector).contains(QStringLiteral("Joins text %1 with").arg(k + 2)),
+                qPrintable(spokenLabels(connector).join(QLatin1Char('|'))));
+            QCOMPARE(spokenName(dialog->txtQuery[size_t(k + 1)]), QStringLiteral("Text %1 to search for").arg(k + 2));
+        }
+        // The main window's section list is labelled by its frame.
+        QVERIFY(spokenLabels(h.window->cmbGoto).contains(QStringLiteral("To Section...")));
+    }
+
     void precedenceAndCount()
     {
         SearchHarness h(sectionsOf(queryBodies()), 2);
