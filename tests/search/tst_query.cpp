@@ -166,7 +166,6 @@ private Q_SLOTS:
         QVERIFY(h.prompter.messages.isEmpty());
     }
 
-    // alpha AND beta OR gamma: AND binds first.
     // On Linux a list is named by the entry it shows; each connector has a
     // label that tells a screen reader what it joins.
     void connectorsAsAScreenReaderHearsThem()
@@ -186,6 +185,22 @@ private Q_SLOTS:
         QVERIFY(spokenLabels(h.window->cmbGoto).contains(QStringLiteral("To Section...")));
     }
 
+    // An opening bracket that no bracket closes is looked for as typed, as
+    // the find does.
+    void unclosedBracketIsText()
+    {
+        SearchHarness h(sectionsOf({ QStringLiteral("see [note 4] here"), QStringLiteral("see note 4"),
+                            QStringLiteral("[note"), QStringLiteral("[n") }),
+            2);
+        QVERIFY(h.ready());
+        h.prompter.expect(MsgAnswer::Ok);
+        h.runQuery({ "[note" });
+        QCOMPARE(h.prompter.texts(), QStringList { countMessage(2) });
+        QCOMPARE(h.cursor().recordCount(), 2);
+        QCOMPARE(h.cursor().id(), 1);
+    }
+
+    // alpha AND beta OR gamma: AND binds first.
     void precedenceAndCount()
     {
         SearchHarness h(sectionsOf(queryBodies()), 2);
@@ -325,18 +340,20 @@ private Q_SLOTS:
         QVERIFY(h.ready());
         h.standOn(2);
         QPointer<frmQuery> dialog = h.openQuery();
-        SearchHarness::fill(dialog, { "alpha", "[beta" }, { "OR" });
+        SearchHarness::fill(dialog, { "alpha", "[z-a]beta" }, { "OR" });
         h.prompter.expect(MsgAnswer::Ok);
         QTest::mouseClick(dialog->cmdQuery[0], Qt::LeftButton);
         const RecordedMessage message = h.prompter.last();
         QCOMPARE(h.prompter.messages.size(), 1);
         QVERIFY(message.text.startsWith(QStringLiteral("Error in Displaying Query: \n\n")));
-        QVERIFY(message.text.contains(QStringLiteral("[beta"))); // the reason names the pattern
+        // The reason quotes what the reader typed, not the pattern made of it.
+        QVERIFY2(message.text.contains(QStringLiteral("\"z-a\"")), qPrintable(message.text));
+        QVERIFY2(!message.text.contains(QStringLiteral("*[")), qPrintable(message.text));
         QCOMPARE(message.icon, MsgIcon::None);
         QCOMPARE(message.buttons, MsgButtons::Ok);
         QCoreApplication::processEvents();
         QVERIFY(dialog && dialog->isVisible());
-        QCOMPARE(boxTexts(dialog).mid(0, 2), QStringList({ "alpha", "[beta" }));
+        QCOMPARE(boxTexts(dialog).mid(0, 2), QStringList({ "alpha", "[z-a]beta" }));
         QVERIFY(h.ctx.flags.gQueryActive);
         QVERIFY(!h.cursor().sourceIsTable()); // the failed statement stands as the source
         QCOMPARE(h.cursor().id(), 2);
