@@ -73,6 +73,7 @@ protected:
 
 private:
     void buildControls();
+    void makeRoomForPrompts();
     void setTabChain();
     // The window's load; false when the book cannot be read.
     bool load();
