@@ -282,7 +282,8 @@ private Q_SLOTS:
         QTest::keyClicks(wizard->txtConcept, QStringLiteral("[z-a]"));
         h.prompter.expect(MsgAnswer::Ok);
         FeastHarness::next(wizard);
-        QVERIFY(h.prompter.last().text.startsWith(QStringLiteral("The topic \"[z-a]\" cannot be searched for.")));
+        QVERIFY(
+            h.prompter.last().text.startsWith(QStringLiteral("The topic \"[z-a]\" cannot be searched for.")));
         QVERIFY(second);
         QCOMPARE(wizard->selectWindow(), second.data());
         QVERIFY(inStep(second, *wizard->datFeast));

@@ -299,13 +299,14 @@ private Q_SLOTS:
             const QLabel* prompt = wizard->lblPrompt[i];
             const QString step = QStringLiteral("step %1").arg(i + 1);
             QCOMPARE(prompt->font().pointSizeF(), expected);
-            const QRect needed = QFontMetrics(prompt->font())
-                                     .boundingRect(QRect(0, 0, prompt->width(), 10000), Qt::TextWordWrap,
-                                         prompt->text());
+            const QRect needed
+                = QFontMetrics(prompt->font())
+                      .boundingRect(QRect(0, 0, prompt->width(), 10000), Qt::TextWordWrap, prompt->text());
             QVERIFY2(needed.height() <= prompt->height(), qPrintable(step));
             QVERIFY2(prompt->geometry().bottom() < under[i]->y(), qPrintable(step));
             const QRect inside(QPoint(0, 0), wizard->famFeast[i]->size());
-            for (const QWidget* control : wizard->famFeast[i]->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            for (const QWidget* control :
+                wizard->famFeast[i]->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
                 QVERIFY2(inside.contains(control->geometry()),
                     qPrintable(step + QStringLiteral(": ") + control->objectName()));
             }

@@ -133,8 +133,8 @@ private Q_SLOTS:
         QVERIFY(h.loaded && h.opened);
         QPointer<frmBookMark> dialog = h.notes->showEditBookmarks();
         // A bookmark of the menu without an ID has its row as well.
-        QCOMPARE(shownRows(dialog),
-            QStringList({ "0|1|2|kept|3", "1|2|3||5", "3|2|3|no id|", "4|2|5|ninth|9" }));
+        QCOMPARE(
+            shownRows(dialog), QStringList({ "0|1|2|kept|3", "1|2|3||5", "3|2|3|no id|", "4|2|5|ninth|9" }));
 
         // Ok drops the row without description and packs the others.
         QTest::mouseClick(dialog->cmdBookmark[1], Qt::LeftButton);
@@ -176,7 +176,8 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->cmdBookmark[1], Qt::LeftButton);
         QTRY_VERIFY(dialog.isNull());
         if (clear) {
-            QCOMPARE(slotTexts(h.bookmarks()).mid(0, 3), QStringList({ "first|1|2|3", "last|2|5|9", "|||-1" }));
+            QCOMPARE(
+                slotTexts(h.bookmarks()).mid(0, 3), QStringList({ "first|1|2|3", "last|2|5|9", "|||-1" }));
             QCOMPARE(visibleEntries(h), QStringList({ "3:1 first", "4:2 last" }));
         } else {
             QCOMPARE(slotTexts(h.bookmarks()).mid(0, 3),

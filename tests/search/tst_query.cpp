@@ -179,7 +179,8 @@ private Q_SLOTS:
             QComboBox* connector = dialog->cboAndOr[size_t(k)];
             QVERIFY2(spokenLabels(connector).contains(QStringLiteral("Joins text %1 with").arg(k + 2)),
                 qPrintable(spokenLabels(connector).join(QLatin1Char('|'))));
-            QCOMPARE(spokenName(dialog->txtQuery[size_t(k + 1)]), QStringLiteral("Text %1 to search for").arg(k + 2));
+            QCOMPARE(spokenName(dialog->txtQuery[size_t(k + 1)]),
+                QStringLiteral("Text %1 to search for").arg(k + 2));
         }
         // The main window's section list is labelled by its frame.
         QVERIFY(spokenLabels(h.window->cmbGoto).contains(QStringLiteral("To Section...")));
