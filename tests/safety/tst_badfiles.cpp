@@ -503,7 +503,8 @@ private Q_SLOTS:
         QCOMPARE(h.prompter.messages.size(), 1);
         const RecordedMessage told = h.prompter.last();
         QCOMPARE(told.icon, MsgIcon::Exclamation);
-        QVERIFY2(told.text.startsWith(QStringLiteral("The page could not be printed.")), qPrintable(told.text));
+        QVERIFY2(
+            told.text.startsWith(QStringLiteral("The page could not be printed.")), qPrintable(told.text));
         QVERIFY2(told.text.contains(QStringLiteral("No space left on device")), qPrintable(told.text));
         QCOMPARE(QDir(disk.dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
             QStringList { QStringLiteral("filler") });
