@@ -119,6 +119,16 @@ struct AsciiReader {
     }
 };
 
+// Whether a "]" follows, which ends the set a "[" just read opens.
+bool closesSet(PatternReader reader)
+{
+    while (!reader.atEnd()) {
+        if (reader.read() == U']')
+            return true;
+    }
+    return false;
+}
+
 QString charText(char32_t c)
 {
     return QStringView(QChar::fromUcs4(c)).toString();
@@ -131,6 +141,7 @@ LikePattern::LikePattern(const QString& pattern)
 {
     const auto* begin = reinterpret_cast<const char16_t*>(pattern.constData());
     PatternReader reader { begin, begin + pattern.size() };
+    bool noCloseLeft = false;
     while (!reader.atEnd()) {
         const char32_t c = reader.read();
         switch (c) {
@@ -145,18 +156,24 @@ LikePattern::LikePattern(const QString& pattern)
             m_tokens.push_back({ Kind::Digit, 0, -1 });
             break;
         case U'[': {
+            // Once no "]" is left, none is for a later "[" either: each
+            // look ahead ends where the set does, so reading stays linear.
+            noCloseLeft = noCloseLeft || !closesSet(reader);
+            if (noCloseLeft) {
+                // No set without its "]": the reader means the bracket
+                // itself, and what follows it is read as it stands.
+                m_tokens.push_back({ Kind::Literal, U'[', -1 });
+                break;
+            }
             CharSet set;
             if (!reader.atEnd() && reader.peek() == U'!') {
                 reader.read();
                 set.negated = true;
             }
-            bool closed = false;
             while (!reader.atEnd()) {
                 const char32_t low = asRead(reader.read());
-                if (low == U']') {
-                    closed = true;
+                if (low == U']')
                     break;
-                }
                 char32_t high = low;
                 // A '-' between two characters makes a range; first or last it
                 // stands for itself.
@@ -172,12 +189,6 @@ LikePattern::LikePattern(const QString& pattern)
                 }
                 set.ranges.push_back(
                     { low, high, CaseFold::foldCodePoint(low), CaseFold::foldCodePoint(high) });
-            }
-            if (!closed) {
-                const QString shown = pattern.size() > 60 ? pattern.left(60) + QStringLiteral("…") : pattern;
-                throw CriteriaError(QStringLiteral("The search pattern \"%1\" has an opening bracket \"[\" "
-                                                   "without a closing bracket \"]\".")
-                                        .arg(shown));
             }
             if (set.ranges.empty()) {
                 // "[]" matches nothing at all (it takes no character); "[!]"

@@ -1,7 +1,7 @@
 #pragma once
 // A LIKE pattern: '*' any run, '?' one character, '#' one digit, '[abc]',
 // '[a-z]', '[!abc]'; letters compare without regard to case. The whole text
-// must match, as with LIKE.
+// must match, as with LIKE. A '[' that no ']' closes stands for itself.
 
 #include <QByteArray>
 #include <QString>
@@ -11,8 +11,8 @@
 
 class LikePattern {
 public:
-    // Throws CriteriaError for a malformed pattern (an unclosed bracket, a
-    // range that runs backwards).
+    // Throws CriteriaError for a malformed pattern (a range that runs
+    // backwards).
     explicit LikePattern(const QString& pattern);
     bool matches(QStringView text) const;
     // When the pattern is '*' + plain characters + '*' (the usual find), the

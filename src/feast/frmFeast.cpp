@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -72,19 +73,17 @@ const StepText kStepTexts[frmFeast::kSteps] = {
         105, kOutputTop },
 };
 
-// The prompts are long for their frames and desktop fonts vary: the largest
-// size, down to a readable floor, at which the wrapped prompt fits its label.
-void fitWrapped(QLabel* label)
+// The prompts are read at the dialog's own font, and never smaller than this.
+constexpr qreal kSmallestPrompt = 8.0;
+// What the layout keeps between a step's input and the buttons under it.
+constexpr int kGapAboveButtons = 90;
+
+// The height the prompt takes wrapped within its label's width.
+int wrappedHeight(const QLabel* label)
 {
-    QFont font = label->font();
-    const QRect room(0, 0, label->width(), label->height());
-    for (qreal size = font.pointSizeF(); size > 6.5; size -= 0.5) {
-        font.setPointSizeF(size);
-        const QRect needed = QFontMetrics(font).boundingRect(room, Qt::TextWordWrap, label->text());
-        if (needed.height() <= room.height() && needed.width() <= room.width())
-            break;
-    }
-    label->setFont(font);
+    return QFontMetrics(label->font())
+        .boundingRect(QRect(0, 0, label->width(), 1 << 16), Qt::TextWordWrap, label->text())
+        .height();
 }
 
 // The widest item and the drop-down arrow within the combo's fixed width.
@@ -158,7 +157,6 @@ void frmFeast::buildControls()
     lblStep = stepLabel(this, "lblStep", 210);
     lblStep->setText(QStringLiteral("Step"));
     lblStepNumber = stepLabel(this, "lblStepNumber", 630);
-    lblStepNumber->setAccessibleName(QStringLiteral("Step number"));
 
     auto* style = new FrameStyle;
     style->setParent(this);
@@ -177,7 +175,11 @@ void frmFeast::buildControls()
         prompt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         prompt->setGeometry(
             Twips::rect(text.promptLeft, 315, 3270 - 105 - text.promptLeft, text.promptBottom - 315 - 30));
-        fitWrapped(prompt);
+        if (prompt->font().pointSizeF() < kSmallestPrompt) {
+            QFont font = prompt->font();
+            font.setPointSizeF(kSmallestPrompt);
+            prompt->setFont(font);
+        }
         lblPrompt[size_t(i)] = prompt;
     }
 
@@ -237,6 +239,40 @@ void frmFeast::buildControls()
         font.setPointSizeF(size);
         control->setFont(font);
     }
+    makeRoomForPrompts();
+}
+
+void frmFeast::makeRoomForPrompts()
+{
+    // Where a desktop font wraps a prompt onto more lines than its label
+    // holds, the label grows and what stands under it moves down; the
+    // window grows with it only as far as the longest prompt needs.
+    const std::array<QList<QWidget*>, kSteps> inputs { QList<QWidget*> { txtCommunityName },
+        QList<QWidget*> { cmbFeastname }, QList<QWidget*> { cmbNumber }, QList<QWidget*> { txtConcept },
+        QList<QWidget*> { cmdOutput[0], cmdOutput[1] } };
+    const int buttonTop = Twips::toPixels(kButtonTop);
+    int buttonsDown = 0;
+    for (size_t i = 0; i < kSteps; ++i) {
+        QLabel* prompt = lblPrompt[i];
+        const int down = std::max(0, wrappedHeight(prompt) - prompt->height());
+        prompt->resize(prompt->width(), prompt->height() + down);
+        int bottom = 0;
+        for (QWidget* input : inputs[i]) {
+            input->move(input->x(), input->y() + down);
+            bottom = std::max(bottom, input->geometry().bottom() + 1);
+        }
+        buttonsDown = std::max(buttonsDown, bottom + Twips::toPixels(kGapAboveButtons) - buttonTop);
+    }
+    if (buttonsDown <= 0)
+        return;
+    QList<QWidget*> buttons { cmdcancel };
+    for (size_t i = 0; i < cmdNext.size(); ++i)
+        buttons << cmdNext[i] << cmdPrevious[i];
+    for (QWidget* button : buttons)
+        button->move(button->x(), button->y() + buttonsDown);
+    for (QGroupBox* frame : famFeast)
+        frame->resize(frame->width(), frame->height() + buttonsDown);
+    setFixedSize(width(), height() + buttonsDown);
 }
 
 void frmFeast::setTabChain()
@@ -311,6 +347,8 @@ void frmFeast::SetStep()
 {
     CurrentStep = std::clamp(CurrentStep, 1, kSteps);
     lblStepNumber->setText(QString::number(CurrentStep) + QStringLiteral(" of 5"));
+    // What the label shows is what a screen reader says of it.
+    lblStepNumber->setAccessibleName(QStringLiteral("Step ") + lblStepNumber->text());
     QGroupBox* current = famFeast[size_t(CurrentStep - 1)];
     // The frame in view first, so the focus has a place to go before the
     // others hide.
@@ -476,6 +514,17 @@ void frmFeast::closeEvent(QCloseEvent* event)
 {
     closeSelectWindow();
     QDialog::closeEvent(event);
+}
+
+void frmFeast::keyPressEvent(QKeyEvent* event)
+{
+    // The steps' choices would be lost to a stray Esc: only Cancel on the
+    // last step and the close box end the wizard.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 frmFeastSelect* frmFeast::selectWindow() const

@@ -69,9 +69,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildControls();
+    void makeRoomForPrompts();
     void setTabChain();
     // The window's load; false when the book cannot be read.
     bool load();

@@ -22,8 +22,12 @@ Notes::Notes(AppContext& context, frmMain& window, QObject* parent)
 {
     // The separator under the two commands stays while no bookmark is kept,
     // so the menu always shows its two parts.
-    if (auto* menu = m_window.findChild<QMenu*>(QStringLiteral("menuBookMark")))
+    // Room under the menu's last entry, so that a separator that ends the
+    // menu is a line of its own and not one more edge of the popup's frame.
+    if (auto* menu = m_window.findChild<QMenu*>(QStringLiteral("menuBookMark"))) {
         menu->setSeparatorsCollapsible(false);
+        menu->setContentsMargins(0, 0, 0, 4);
+    }
 
     connect(&m_window, &frmMain::noteSearchRequested, this, &Notes::showNoteSearch);
     connect(&m_window, &frmMain::addBookmarkRequested, this, &Notes::showAddBookmark);

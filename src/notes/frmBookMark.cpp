@@ -147,7 +147,10 @@ void frmBookMark::SetupScreen()
     bool anyRow = false;
     for (int i = 0; i < kRows; ++i) {
         const BookmarkSlot& slot = m_shown[size_t(i)];
-        if (BookmarkSlots::leadingNumber(slot.ID) > 0) {
+        // A bookmark the menu lists has its row even when its ID is no
+        // number (a settings file edited by hand), so that it can be
+        // removed on purpose rather than dropped by Ok unseen.
+        if (BookmarkSlots::leadingNumber(slot.ID) > 0 || !slot.Text.isEmpty()) {
             txtBookmark[size_t(i)]->setText(slot.Text);
             lblSection[size_t(i)]->setText(slot.Section);
             Label1[size_t(i)]->setText(slot.Page);
@@ -207,9 +210,12 @@ void frmBookMark::writeBack()
         const QString description = txtBookmark[size_t(i)]->text();
         if (description.isEmpty())
             continue;
-        bookmarks[size_t(w)]
-            = BookmarkSlot { description, lblSection[size_t(i)]->text(), Label1[size_t(i)]->text(),
-                  QString::number(BookmarkSlots::leadingNumber(txtID[size_t(i)]->text())) };
+        // An ID that is no number stays as it was, for the reader to see and
+        // remove rather than to find turned into another.
+        const QString id = txtID[size_t(i)]->text();
+        const qint64 number = BookmarkSlots::leadingNumber(id);
+        bookmarks[size_t(w)] = BookmarkSlot { description, lblSection[size_t(i)]->text(),
+            Label1[size_t(i)]->text(), number > 0 ? QString::number(number) : id };
         ++w;
     }
     // Bookmarks added while this dialog was open have no row here; they are

@@ -7,6 +7,7 @@
 #include "FontChoice.h"
 #include "Twips.h"
 
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -28,6 +29,8 @@ frmTempWindow::frmTempWindow(AppContext& context, const QString& pageText, QWidg
     txtTempWindow->setFont(fontOrFallback(QStringLiteral("MS Sans Serif"), 9.75, QFont::SansSerif));
     // Tab moves on to the buttons rather than into the text.
     txtTempWindow->setTabChangesFocus(true);
+    // Enter belongs to the default button, even in the text.
+    txtTempWindow->installEventFilter(this);
 
     const struct {
         int index;
@@ -48,6 +51,27 @@ frmTempWindow::frmTempWindow(AppContext& context, const QString& pageText, QWidg
     setTabOrder(cmdTemp[2], cmdTemp[0]);
 
     ScreenSetup(pageText);
+}
+
+bool frmTempWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txtTempWindow && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+            if (modifiers == Qt::NoModifier) {
+                cmdTemp[1]->click();
+                return true;
+            }
+            // The reader who edits the copy still has a way to break a line,
+            // as with a default button on the desktop's own text boxes.
+            if (modifiers == Qt::ControlModifier || modifiers == Qt::ShiftModifier) {
+                txtTempWindow->insertPlainText(QStringLiteral("\n"));
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmTempWindow::ScreenSetup(const QString& pageText)

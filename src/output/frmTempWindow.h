@@ -23,6 +23,9 @@ public:
     QPlainTextEdit* txtTempWindow;
     std::array<QPushButton*, 3> cmdTemp {};
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     AppContext& m_ctx;
 };

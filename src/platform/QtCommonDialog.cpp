@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -172,6 +174,12 @@ bool QtCommonDialog::ShowFont()
         preset.setPointSizeF(FontSize);
     preset.setBold(FontBold);
     preset.setItalic(FontItalic);
+    // A name the desktop knows only as an alias ("Times New Roman", which
+    // fontconfig gives as Liberation Serif) is not in the dialog's list, and
+    // the dialog would fall back to its own default: it opens on the family
+    // the page is really set in.
+    if (!FontName.isEmpty() && !QFontDatabase::families().contains(FontName, Qt::CaseInsensitive))
+        preset.setFamilies({ QFontInfo(preset).family() });
     // Flags ask for screen and printer fonts; the desktop's font list is both.
     QFontDialog dialog(preset, dialogParent());
     // The dialog shows a family this desktop lacks as its nearest match, and

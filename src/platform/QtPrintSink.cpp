@@ -3,12 +3,25 @@
 #include "Prompter.h"
 #include "Twips.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTextLayout>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+QString fileError(const QString& path, const QString& reason)
+{
+    return QStringLiteral("The file \"%1\" could not be written: %2.").arg(path, reason);
+}
+}
 
 QtPrintSink::QtPrintSink()
     : m_ownPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution))
@@ -27,12 +40,25 @@ QtPrintSink::~QtPrintSink()
 {
     // A batch left open still leaves a whole file behind.
     if (m_painter->isActive())
-        m_painter->end();
+        endDocument();
+}
+
+QPagedPaintDevice* QtPrintSink::device() const
+{
+    if (m_pdf)
+        return m_pdf.get();
+    return m_printer;
+}
+
+qreal QtPrintSink::resolution() const
+{
+    return m_pdf ? m_pdf->resolution() : m_printer->resolution();
 }
 
 int QtPrintSink::drawnCopies(const PrintJob& job) const
 {
-    return m_printer->supportsMultipleCopies() ? 1 : std::max(1, job.copies);
+    const bool printerCopies = !m_pdf && m_printer->supportsMultipleCopies();
+    return printerCopies ? 1 : std::max(1, job.copies);
 }
 
 bool QtPrintSink::intoFile() const
@@ -54,8 +80,7 @@ bool QtPrintSink::endBatch()
     if (!m_painter->isActive())
         return true;
     m_error.clear();
-    m_painter->end();
-    return checkState();
+    return endDocument();
 }
 
 void QtPrintSink::openJob()
@@ -81,7 +106,79 @@ bool QtPrintSink::fail(const QString& error)
     closeJob();
     if (m_painter->isActive())
         m_painter->end();
+    // Nothing of a failed document reaches the reader's file.
+    discardFile();
     return false;
+}
+
+bool QtPrintSink::openFile()
+{
+    const QString path = m_printer->outputFileName();
+    m_file = std::make_unique<QSaveFile>(path);
+    if (!m_file->open(QIODevice::WriteOnly)) {
+        const QString reason = m_file->errorString();
+        m_file.reset();
+        return fail(fileError(path, reason));
+    }
+    m_pdfBytes = std::make_unique<QBuffer>();
+    m_pdfBytes->open(QIODevice::WriteOnly);
+    // The printer's page, resolution and names as the print dialog left them.
+    m_pdf = std::make_unique<QPdfWriter>(m_pdfBytes.get());
+    m_pdf->setPdfVersion(QPagedPaintDevice::PdfVersion(m_printer->pdfVersion()));
+    m_pdf->setResolution(m_printer->resolution());
+    m_pdf->setPageLayout(m_printer->pageLayout());
+    m_pdf->setTitle(m_printer->docName());
+    m_pdf->setCreator(m_printer->creator());
+    return true;
+}
+
+bool QtPrintSink::commitFile()
+{
+    m_pdf.reset();
+    const std::unique_ptr<QSaveFile> file = std::move(m_file);
+    const std::unique_ptr<QBuffer> pdf = std::move(m_pdfBytes);
+    // Written here rather than through QFileDevice, which can take a short
+    // write on a full disk for success; fsync brings out what a file system
+    // that allocates late reports only then.
+    const QByteArray& bytes = pdf->data();
+    const char* at = bytes.constData();
+    qsizetype left = bytes.size();
+    int error = 0;
+    while (left > 0 && error == 0) {
+        const ssize_t written = ::write(file->handle(), at, size_t(left));
+        if (written >= 0) {
+            at += written;
+            left -= written;
+        } else if (errno != EINTR) {
+            error = errno;
+        }
+    }
+    if (error == 0 && ::fsync(file->handle()) != 0)
+        error = errno;
+    if (error != 0) {
+        file->cancelWriting();
+        return fail(fileError(file->fileName(), QString::fromLocal8Bit(std::strerror(error))));
+    }
+    if (!file->commit())
+        return fail(fileError(file->fileName(), file->errorString()));
+    return true;
+}
+
+void QtPrintSink::discardFile()
+{
+    m_pdf.reset();
+    m_pdfBytes.reset();
+    if (m_file)
+        m_file->cancelWriting();
+    m_file.reset();
+}
+
+bool QtPrintSink::endDocument()
+{
+    m_painter->end();
+    if (m_file)
+        return commitFile();
+    return checkState();
 }
 
 bool QtPrintSink::begin(const PrintJob& job)
@@ -91,7 +188,10 @@ bool QtPrintSink::begin(const PrintJob& job)
         return fail(m_batchError);
     if (m_painter->isActive()) {
         // The batch's file is open; a new page may take its own orientation.
-        m_printer->setPageOrientation(job.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        const auto orientation = job.landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+        m_printer->setPageOrientation(orientation);
+        if (m_pdf)
+            m_pdf->setPageOrientation(orientation);
         if (!newPage())
             return false;
         openJob();
@@ -100,18 +200,21 @@ bool QtPrintSink::begin(const PrintJob& job)
     m_printer->setDocName(job.documentName.isEmpty() ? kTitle : job.documentName);
     m_printer->setPageOrientation(job.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     m_printer->setCopyCount(std::max(1, job.copies));
-    if (m_painter->begin(m_printer)) {
+    const bool toFile = !m_printer->outputFileName().isEmpty();
+    if (toFile && !openFile())
+        return false;
+    if (m_painter->begin(device())) {
         openJob();
         return true;
     }
-    if (m_printer->outputFormat() == QPrinter::PdfFormat && !m_printer->outputFileName().isEmpty())
+    if (toFile)
         return fail(QStringLiteral("The file \"%1\" could not be written.").arg(m_printer->outputFileName()));
     return fail(QStringLiteral("The printer \"%1\" could not start printing.").arg(m_printer->printerName()));
 }
 
 bool QtPrintSink::newPage()
 {
-    if (m_printer->newPage())
+    if (device()->newPage())
         return true;
     return fail(
         QStringLiteral("The printer \"%1\" could not start a new page.").arg(m_printer->printerName()));
@@ -122,7 +225,7 @@ bool QtPrintSink::finish()
     closeJob();
     // Within a batch onto a file the file stays open for the next job.
     if (!intoFile())
-        m_painter->end();
+        return endDocument();
     return checkState();
 }
 
@@ -143,8 +246,8 @@ bool QtPrintSink::printText(const PrintJob& job, const QString& text)
     if (!begin(job))
         return false;
     QPainter& painter = *m_painter;
-    const qreal pageWidth = m_printer->width();
-    const qreal pageHeight = m_printer->height();
+    const qreal pageWidth = device()->width();
+    const qreal pageHeight = device()->height();
     painter.setFont(job.font);
     painter.setPen(Qt::black);
 
@@ -153,7 +256,7 @@ bool QtPrintSink::printText(const PrintJob& job, const QString& text)
     // Trailing line ends would only push empty lines onto a blank last page.
     while (!paragraphs.isEmpty() && paragraphs.last().trimmed().isEmpty())
         paragraphs.removeLast();
-    const qreal emptyLineHeight = QFontMetricsF(job.font, m_printer).lineSpacing();
+    const qreal emptyLineHeight = QFontMetricsF(job.font, device()).lineSpacing();
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 
@@ -172,7 +275,7 @@ bool QtPrintSink::printText(const PrintJob& job, const QString& text)
                 }
                 continue;
             }
-            QTextLayout layout(paragraph, job.font, m_printer);
+            QTextLayout layout(paragraph, job.font, device());
             layout.setTextOption(option);
             layout.beginLayout();
             for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -206,8 +309,8 @@ bool QtPrintSink::printImage(const PrintJob& job, const QImage& image)
     QPainter& painter = *m_painter;
     // As large as on the screen (a logical pixel is 15 twips, 1/96 inch), and
     // smaller only where the page is.
-    const QSizeF page(m_printer->width(), m_printer->height());
-    const qreal perPixel = m_printer->resolution() * Twips::PerPixel / 1440.0;
+    const QSizeF page(device()->width(), device()->height());
+    const qreal perPixel = resolution() * Twips::PerPixel / 1440.0;
     QSizeF size = QSizeF(image.size()) / image.devicePixelRatio() * perPixel;
     if (size.width() > page.width() || size.height() > page.height())
         size.scale(page, Qt::KeepAspectRatio);
@@ -227,8 +330,8 @@ bool QtPrintSink::printPage(const PrintJob& job, const PrintedPage& page)
     QPainter& painter = *m_painter;
     // A logical pixel is 15 twips, 1/96 inch; the page is drawn at that size
     // and smaller only where the paper is.
-    const QSizeF paper(m_printer->width(), m_printer->height());
-    qreal scale = m_printer->resolution() * Twips::PerPixel / 1440.0;
+    const QSizeF paper(device()->width(), device()->height());
+    qreal scale = resolution() * Twips::PerPixel / 1440.0;
     if (!page.size.isEmpty()) {
         scale = std::min({ scale, paper.width() / page.size.width(), paper.height() / page.size.height() });
     }

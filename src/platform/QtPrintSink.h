@@ -7,8 +7,12 @@
 
 #include <memory>
 
+class QBuffer;
+class QPagedPaintDevice;
 class QPainter;
+class QPdfWriter;
 class QPrinter;
+class QSaveFile;
 
 class QtPrintSink final : public PrintSink {
 public:
@@ -34,6 +38,14 @@ private:
     bool begin(const PrintJob& job);
     bool newPage();
     bool finish();
+    // Ends the document; onto a file, the file then takes its place whole.
+    bool endDocument();
+    // What is drawn on: the printer, or the PDF that goes into its file.
+    QPagedPaintDevice* device() const;
+    qreal resolution() const;
+    bool openFile();
+    bool commitFile();
+    void discardFile();
     bool checkState();
     bool fail(const QString& error);
     void openJob();
@@ -46,6 +58,13 @@ private:
 
     std::unique_ptr<QPrinter> m_ownPrinter;
     QPrinter* m_printer;
+    // A printer that writes to a file: the PDF is made in memory, then
+    // written beside the file with every byte checked and renamed on success.
+    // Qt's own PDF output ignores a failed write (a full disk) and leaves a
+    // cut-off file where the reader looks for the page.
+    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<QBuffer> m_pdfBytes;
+    std::unique_ptr<QPdfWriter> m_pdf;
     // After the printers: it may still be painting on one when the sink goes.
     std::unique_ptr<QPainter> m_painter;
     QString m_error;

@@ -120,7 +120,7 @@ bool FindText::find(int kind, const QString& text)
     try {
         run(criterion(text));
     } catch (const CriteriaError&) {
-        // A bracket the pattern language cannot read ("[note", "[z-a]") is
+        // A set the pattern language cannot read (a backward range, "[z-a]") is
         // what the reader typed: look for it as written. The wildcards
         // keep their meaning.
         try {

@@ -3,6 +3,7 @@
 #include "ActivationWatch.h"
 #include "AppContext.h"
 #include "CenterForm.h"
+#include "ComboLabel.h"
 #include "DataControl.h"
 #include "PageView.h"
 #include "Prompter.h"
@@ -108,6 +109,9 @@ frmQuery::frmQuery(AppContext& context, frmMain& window, PageView& page, QuerySt
     chain << cmdQuery[0] << cmdQuery[1] << cmdQuery[2];
     for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
+    // After the tab order, so they stand at the end of the focus chain.
+    for (QComboBox* connector : cboAndOr)
+        labelForScreenReaders(connector, connector->accessibleName());
 
     m_watch = new ActivationWatch(this, ActivationWatch::Rule::KeepsFront, [this] { activationLost(); });
 }

@@ -3,6 +3,7 @@
 #include "ActivationWatch.h"
 #include "AppContext.h"
 #include "CenterForm.h"
+#include "ComboLabel.h"
 #include "PageSearch.h"
 #include "Prompter.h"
 #include "Twips.h"
@@ -39,6 +40,9 @@ frmGoto::frmGoto(AppContext& context, RecordCursor& cursor, QWidget* owner)
     // Enter means Go!, never "add what I typed to the list".
     cmbPage->setInsertPolicy(QComboBox::NoInsert);
     cmbPage->setAccessibleName(QStringLiteral("Page"));
+    labelForScreenReaders(cmbPage, cmbPage->accessibleName());
+    // A screen reader names the typing box inside the list on its own.
+    cmbPage->lineEdit()->setAccessibleName(QStringLiteral("Page to go to"));
     QStringList pages;
     for (int page = kFirstPage; page <= kLastPage; ++page)
         pages.append(QString::number(page));

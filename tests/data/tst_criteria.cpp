@@ -237,6 +237,25 @@ void TestCriteria::likeMatches_data()
                                           << "[x" << true;
     QTest::newRow("closing bracket outside a set") << "a]"
                                                    << "a]" << true;
+    // A "[" that no "]" closes is the bracket itself, as the reader typed it.
+    QTest::newRow("unclosed bracket is itself") << "*[note*"
+                                                << "see [note 4]" << true;
+    QTest::newRow("unclosed bracket is wanted") << "*[note*"
+                                                << "see note 4" << false;
+    QTest::newRow("unclosed bracket, wildcards keep their meaning") << "*[n?te #*"
+                                                                    << "a [nate 4 here" << true;
+    QTest::newRow("unclosed bracket is not a set") << "*[abc*"
+                                                   << "b" << false;
+    QTest::newRow("bracket at the end") << "abc["
+                                        << "ABC[" << true;
+    QTest::newRow("unclosed negated bracket") << "[!"
+                                              << "[!" << true;
+    QTest::newRow("unclosed after a set") << "[ab]c[d"
+                                          << "bc[d" << true;
+    QTest::newRow("two unclosed") << "[[x"
+                                  << "[[x" << true;
+    QTest::newRow("a backward range left open is text") << "*[z-a*"
+                                                        << "from [z-a on" << true;
     QTest::newRow("empty set takes nothing") << "a[]b"
                                              << "ab" << true;
     QTest::newRow("negated empty set takes any char") << "a[!]b"
@@ -365,10 +384,8 @@ void TestCriteria::byteMatcherAgreesWithMatcher()
 void TestCriteria::likeRejects_data()
 {
     QTest::addColumn<QString>("pattern");
-    QTest::newRow("unclosed bracket") << "*[abc*";
-    QTest::newRow("bracket at the end") << "abc[";
-    QTest::newRow("unclosed negated bracket") << "[!";
     QTest::newRow("backwards range") << "[z-a]";
+    QTest::newRow("backwards range among others") << "*[a-cz-x]*";
 }
 
 void TestCriteria::likeRejects()
@@ -560,8 +577,8 @@ void TestCriteria::criteriaRejects_data()
                                  << "\"0\"";
     QTest::newRow("star outside quotes") << "body LIKE *abc*"
                                          << "pattern in quotes";
-    QTest::newRow("unclosed pattern bracket") << "body LIKE '*[abc*'"
-                                              << "bracket";
+    QTest::newRow("backward pattern range") << "body LIKE '*[z-a]*'"
+                                            << "\"z-a\"";
     QTest::newRow("nested too deep") << QString(500, QLatin1Char('(')) + "page = 1"
             + QString(500, QLatin1Char(')'))
                                      << "parentheses";

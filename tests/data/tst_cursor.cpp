@@ -194,7 +194,7 @@ private Q_SLOTS:
         cursor->moveNext();
         QSignalSpy moved(cursor.get(), &RecordCursor::reposition);
         QVERIFY_THROWS_EXCEPTION(CriteriaError, cursor->findFirst(QStringLiteral("body LIKE '*unclosed")));
-        QVERIFY_THROWS_EXCEPTION(CriteriaError, cursor->findNext(QStringLiteral("body LIKE '*[ab*'")));
+        QVERIFY_THROWS_EXCEPTION(CriteriaError, cursor->findNext(QStringLiteral("body LIKE '*[b-a]*'")));
         QCOMPARE(moved.count(), 0);
         QCOMPARE(cursor->id(), 2);
 

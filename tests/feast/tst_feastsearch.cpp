@@ -214,8 +214,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("topic");
         QTest::addColumn<QList<int>>("ids"); // empty: refused
-        QTest::newRow("unclosed bracket") << QStringLiteral("[1") << QList<int>();
-        QTest::newRow("bracket alone") << QStringLiteral("[") << QList<int>();
+        // A bracket that nothing closes is the bracket itself, as in a find.
+        QTest::newRow("unclosed bracket") << QStringLiteral("[1") << QList<int> { 6 };
+        QTest::newRow("bracket alone") << QStringLiteral("[") << QList<int> { 6 };
+        QTest::newRow("a range that runs backwards") << QStringLiteral("[9-0]") << QList<int>();
         QTest::newRow("bracket taken literally") << QStringLiteral("[[]1]") << QList<int> { 6 };
         QTest::newRow("a set of letters") << QStringLiteral("l[ao]") << QList<int> { 1, 2, 3, 4, 5 };
     }
@@ -240,6 +242,8 @@ private Q_SLOTS:
         QVERIFY2(told.text.startsWith(QStringLiteral("The topic \"%1\" cannot be searched for.").arg(topic)),
             qPrintable(told.text));
         QVERIFY2(told.text.contains(QStringLiteral("[[]")), qPrintable(told.text));
+        // Only what the reader typed is quoted, never the pattern made of it.
+        QVERIFY2(!told.text.contains(QStringLiteral("*[")), qPrintable(told.text));
         QCOMPARE(told.icon, MsgIcon::Exclamation);
         QCOMPARE(wizard->CurrentStep, 4);
         QCOMPARE(QApplication::focusWidget(), wizard->txtConcept);
@@ -301,10 +305,11 @@ private Q_SLOTS:
         wizard->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(wizard));
         wizard->txtConcept->clear();
-        QTest::keyClicks(wizard->txtConcept, QStringLiteral("["));
+        QTest::keyClicks(wizard->txtConcept, QStringLiteral("[z-a]"));
         h.prompter.expect(MsgAnswer::Ok);
         FeastHarness::next(wizard);
-        QVERIFY(h.prompter.last().text.startsWith(QStringLiteral("The topic \"[\" cannot be searched for.")));
+        QVERIFY(
+            h.prompter.last().text.startsWith(QStringLiteral("The topic \"[z-a]\" cannot be searched for.")));
         QVERIFY(second);
         QCOMPARE(wizard->selectWindow(), second.data());
         QVERIFY(inStep(second, *wizard->datFeast));

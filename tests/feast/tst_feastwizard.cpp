@@ -1,8 +1,11 @@
 #include "FeastHarness.h"
+#include "ScreenReader.h"
 #include "TestMain.h"
 #include "Twips.h"
 
+#include <QFontMetrics>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTextCursor>
 #include <algorithm>
@@ -81,7 +84,9 @@ private Q_SLOTS:
         QVERIFY(wizard);
         QCOMPARE(wizard->objectName(), QStringLiteral("frmFeast"));
         QCOMPARE(wizard->windowTitle(), QStringLiteral("19-Day Feast Preparation Wizard"));
-        QCOMPARE(wizard->size(), QSize(Twips::toPixels(4365), Twips::toPixels(2310)));
+        // Taller only where the desktop's font needs room for the prompts.
+        QCOMPARE(wizard->width(), Twips::toPixels(4365));
+        QVERIFY(wizard->height() >= Twips::toPixels(2310));
         checkStep(wizard, 1);
         QCOMPARE(wizard->lblStep->text(), QStringLiteral("Step"));
 
@@ -262,6 +267,120 @@ private Q_SLOTS:
         wizard = h.openWizard();
         QVERIFY(wizard);
         checkStep(wizard, 1);
+    }
+
+    // Each prompt is read at the dialog's font, never below 8 points, and has
+    // the room it takes wrapped: nothing of it is cut off or covered, and
+    // what stands under it stays within its frame.
+    void promptsAtTheDialogsFont_data()
+    {
+        QTest::addColumn<qreal>("desktop"); // the desktop's font size; 0 as it is
+        QTest::newRow("the desktop's font") << 0.0;
+        QTest::newRow("a small desktop font") << 6.0;
+        QTest::newRow("a large desktop font") << 12.0;
+    }
+    void promptsAtTheDialogsFont()
+    {
+        QFETCH(qreal, desktop);
+        const QFont before = QApplication::font();
+        if (desktop > 0) {
+            QFont font = before;
+            font.setPointSizeF(desktop);
+            QApplication::setFont(font);
+        }
+        const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+        FeastHarness h(topicBook());
+        QPointer<frmFeast> wizard = h.openWizard();
+        QVERIFY(wizard);
+        const qreal expected = std::max(8.0, QApplication::font().pointSizeF());
+        const std::array<QWidget*, frmFeast::kSteps> under { wizard->txtCommunityName, wizard->cmbFeastname,
+            wizard->cmbNumber, wizard->txtConcept, wizard->cmdOutput[0] };
+        for (size_t i = 0; i < frmFeast::kSteps; ++i) {
+            const QLabel* prompt = wizard->lblPrompt[i];
+            const QString step = QStringLiteral("step %1").arg(i + 1);
+            QCOMPARE(prompt->font().pointSizeF(), expected);
+            const QRect needed
+                = QFontMetrics(prompt->font())
+                      .boundingRect(QRect(0, 0, prompt->width(), 10000), Qt::TextWordWrap, prompt->text());
+            QVERIFY2(needed.height() <= prompt->height(), qPrintable(step));
+            QVERIFY2(prompt->geometry().bottom() < under[i]->y(), qPrintable(step));
+            const QRect inside(QPoint(0, 0), wizard->famFeast[i]->size());
+            for (const QWidget* control :
+                wizard->famFeast[i]->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                QVERIFY2(inside.contains(control->geometry()),
+                    qPrintable(step + QStringLiteral(": ") + control->objectName()));
+            }
+            QVERIFY2(wizard->famFeast[i]->y() + wizard->famFeast[i]->height() <= wizard->height(),
+                qPrintable(step));
+        }
+        // The buttons under the inputs stand clear of them.
+        QVERIFY(wizard->txtCommunityName->geometry().bottom() < wizard->cmdNext[0]->y());
+        QVERIFY(wizard->cmdOutput[0]->geometry().bottom() < wizard->cmdPrevious[3]->y());
+    }
+
+    // The step label says which step it is to a screen reader as well, step
+    // by step; each list is labelled by its prompt.
+    void asAScreenReaderHearsIt()
+    {
+        FeastHarness h(topicBook());
+        QPointer<frmFeast> wizard = h.openWizard();
+        QVERIFY(wizard);
+        QCOMPARE(spokenName(wizard->lblStepNumber), QStringLiteral("Step 1 of 5"));
+        for (int step = 2; step <= 4; ++step) {
+            FeastHarness::next(wizard);
+            QCOMPARE(spokenName(wizard->lblStepNumber), QStringLiteral("Step %1 of 5").arg(step));
+        }
+        for (int step = 3; step >= 1; --step) {
+            FeastHarness::previous(wizard);
+            QCOMPARE(spokenName(wizard->lblStepNumber), QStringLiteral("Step %1 of 5").arg(step));
+        }
+        QVERIFY(spokenLabels(wizard->cmbFeastname).contains(wizard->lblPrompt[1]->text()));
+        QVERIFY(spokenLabels(wizard->cmbNumber).contains(wizard->lblPrompt[2]->text()));
+        frmFeast* last = h.confirmed(QStringLiteral("unity"), { 0 });
+        QVERIFY(last);
+        QCOMPARE(spokenName(last->lblStepNumber), QStringLiteral("Step 5 of 5"));
+    }
+
+    // Esc, pressed where the focus is, closes neither the wizard nor its
+    // selection window at any step, and the choices made stay.
+    void escapeKeepsTheWizard()
+    {
+        FeastHarness h(topicBook());
+        QPointer<frmFeast> wizard = h.openWizard();
+        QVERIFY(wizard);
+        const auto escape = [&](int step) {
+            QWidget* focus = wizard->focusWidget();
+            QTest::keyClick(focus ? focus : static_cast<QWidget*>(wizard), Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            QVERIFY2(wizard && wizard->isVisible(), qPrintable(QStringLiteral("step %1").arg(step)));
+            checkStep(wizard, step);
+        };
+        wizard->txtCommunityName->setPlainText(QStringLiteral("Our Assembly"));
+        escape(1);
+        FeastHarness::next(wizard);
+        wizard->cmbFeastname->setCurrentIndex(7);
+        escape(2);
+        FeastHarness::next(wizard);
+        wizard->cmbNumber->setCurrentIndex(1);
+        escape(3);
+        FeastHarness::next(wizard);
+        QTest::keyClicks(wizard->txtConcept, QStringLiteral("unity"));
+        escape(4);
+        QPointer<frmFeastSelect> select = FeastHarness::search(wizard);
+        QVERIFY(select);
+        wizard->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(wizard));
+        escape(4);
+        QVERIFY(select && select->isVisible());
+        FeastHarness::pick(select, { 0, 1 });
+        QTest::mouseClick(select->cmdFeastSelect[1], Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowActive(wizard));
+        escape(5);
+        QCOMPARE(wizard->txtCommunityName->toPlainText(), QStringLiteral("Our Assembly"));
+        QCOMPARE(wizard->cmbFeastname->currentIndex(), 7);
+        QCOMPARE(wizard->cmbNumber->currentIndex(), 1);
+        QCOMPARE(wizard->txtConcept->text(), QStringLiteral("unity"));
+        QCOMPARE(h.feast->wizard(), wizard.data());
     }
 };
 

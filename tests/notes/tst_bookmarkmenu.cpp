@@ -54,6 +54,41 @@ private Q_SLOTS:
         QVERIFY(menu->actionGeometry(h.entry(1)).bottom() < menu->actionGeometry(h.entry(2)).bottom());
     }
 
+    // What the reader sees of the separator with no bookmark under it: a line
+    // of its own, with the menu's background between it and the popup's frame.
+    void separatorIsDrawnApartFromTheFrame()
+    {
+        NotesHarness h(BookFixture::numbered(12));
+        QVERIFY(h.loaded && h.opened);
+        QVERIFY(h.show());
+        auto* menu = h.window->findChild<QMenu*>(QStringLiteral("menuBookMark"));
+        QVERIFY(menu);
+        menu->popup(h.window->mapToGlobal(QPoint(40, 40)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        const QImage shot = menu->grab().toImage();
+        const QRect separator = menu->actionGeometry(h.entry(2));
+        const QRect above = menu->actionGeometry(h.entry(1));
+        menu->hide();
+        QVERIFY(separator.top() > above.top());
+
+        // Right of the entry's text, within the line's length.
+        const int x = separator.right() - 12;
+        const int background = qGray(shot.pixel(x, above.top() + 1));
+        const auto differs = [&](int y) { return std::abs(qGray(shot.pixel(x, y)) - background) > 12; };
+        int line = -1;
+        for (int y = above.bottom() + 1; y <= separator.bottom() && line < 0; ++y) {
+            if (differs(y))
+                line = y;
+        }
+        QVERIFY2(line >= 0, "no line is drawn in the separator's place");
+        int gap = 0;
+        int y = line + 1;
+        for (; y < shot.height() && !differs(y); ++y)
+            ++gap;
+        QVERIFY2(y < shot.height(), "the popup has no frame below the separator");
+        QVERIFY2(gap >= 3, qPrintable(QStringLiteral("%1 pixel(s) between the line and the frame").arg(gap)));
+    }
+
     void entriesOfTheLoadedBookmarks()
     {
         Bookmarks slots;

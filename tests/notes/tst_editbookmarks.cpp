@@ -132,13 +132,59 @@ private Q_SLOTS:
         NotesHarness h(BookFixture::numbered(12), slots);
         QVERIFY(h.loaded && h.opened);
         QPointer<frmBookMark> dialog = h.notes->showEditBookmarks();
-        QCOMPARE(shownRows(dialog), QStringList({ "0|1|2|kept|3", "1|2|3||5", "4|2|5|ninth|9" }));
+        // A bookmark of the menu without an ID has its row as well.
+        QCOMPARE(
+            shownRows(dialog), QStringList({ "0|1|2|kept|3", "1|2|3||5", "3|2|3|no id|", "4|2|5|ninth|9" }));
 
         // Ok drops the row without description and packs the others.
         QTest::mouseClick(dialog->cmdBookmark[1], Qt::LeftButton);
         QTRY_VERIFY(dialog.isNull());
-        QCOMPARE(slotTexts(h.bookmarks()).mid(0, 3), QStringList({ "kept|1|2|3", "ninth|2|5|9", "|||-1" }));
-        QCOMPARE(visibleEntries(h), QStringList({ "3:1 kept", "4:2 ninth" }));
+        QCOMPARE(slotTexts(h.bookmarks()).mid(0, 4),
+            QStringList({ "kept|1|2|3", "no id|2|3|", "ninth|2|5|9", "|||-1" }));
+        QCOMPARE(visibleEntries(h), QStringList({ "3:1 kept", "4:2 no id", "5:2 ninth" }));
+    }
+
+    // A bookmark whose ID is no number (a settings file edited by hand): the
+    // jump tells the reader to remove it, so the dialog shows its row; Ok
+    // keeps it as it is, and Clear then Ok removes it.
+    void bookmarkWithoutANumberCanBeRemoved_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("clear");
+        QTest::newRow("letters, kept") << QStringLiteral("abc") << false;
+        QTest::newRow("letters, cleared") << QStringLiteral("abc") << true;
+        QTest::newRow("below one, kept") << QStringLiteral("-3") << false;
+        QTest::newRow("empty, cleared") << QString() << true;
+    }
+    void bookmarkWithoutANumberCanBeRemoved()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, clear);
+        Bookmarks slots;
+        slots[0] = slotFor(3, QStringLiteral("first"), QStringLiteral("1"), 2);
+        slots[1] = BookmarkSlot { QStringLiteral("damaged"), QStringLiteral("2"), QStringLiteral("4"), id };
+        slots[2] = slotFor(9, QStringLiteral("last"), QStringLiteral("2"), 5);
+        NotesHarness h(BookFixture::numbered(12), slots);
+        QVERIFY(h.loaded && h.opened);
+        QCOMPARE(visibleEntries(h), QStringList({ "3:1 first", "4:2 damaged", "5:2 last" }));
+        QPointer<frmBookMark> dialog = h.notes->showEditBookmarks();
+        QCOMPARE(shownRows(dialog),
+            QStringList({ "0|1|2|first|3", QStringLiteral("1|2|4|damaged|%1").arg(id), "2|2|5|last|9" }));
+        QVERIFY(!dialog->cmdClear[1]->isHidden());
+        if (clear)
+            QTest::mouseClick(dialog->cmdClear[1], Qt::LeftButton);
+        QTest::mouseClick(dialog->cmdBookmark[1], Qt::LeftButton);
+        QTRY_VERIFY(dialog.isNull());
+        if (clear) {
+            QCOMPARE(
+                slotTexts(h.bookmarks()).mid(0, 3), QStringList({ "first|1|2|3", "last|2|5|9", "|||-1" }));
+            QCOMPARE(visibleEntries(h), QStringList({ "3:1 first", "4:2 last" }));
+        } else {
+            QCOMPARE(slotTexts(h.bookmarks()).mid(0, 3),
+                QStringList({ "first|1|2|3", QStringLiteral("damaged|2|4|%1").arg(id), "last|2|5|9" }));
+            QCOMPARE(visibleEntries(h), QStringList({ "3:1 first", "4:2 damaged", "5:2 last" }));
+        }
+        QVERIFY(h.prompter.messages.isEmpty());
     }
 
     void noBookmarksToEdit()

@@ -228,6 +228,7 @@ private Q_SLOTS:
         QTest::newRow("a digit wildcard") << "#" << 0 << 0;
         QTest::newRow("blanks are searched as typed") << " more " << 3 << 9;
         QTest::newRow("a word of a body is no note") << "Section" << 0 << 0;
+        QTest::newRow("an unclosed bracket is looked for as typed") << "[unity" << 0 << 0;
     }
     void findFirst()
     {
@@ -355,15 +356,18 @@ private Q_SLOTS:
         QVERIFY(h.loaded && h.opened);
         h.standOn(4);
         QPointer<frmNoteSearch> window = h.notes->showNoteSearch();
-        typeSearch(window, QStringLiteral("[unity"));
+        typeSearch(window, QStringLiteral("[z-a]unity"));
         h.prompter.expect(MsgAnswer::Ok);
         QTest::mouseClick(window->cmdNoteSearch[frmNoteSearch::FindFirst], Qt::LeftButton);
         QCOMPARE(h.prompter.messages.size(), 1);
         QCOMPARE(h.prompter.last().icon, MsgIcon::Exclamation);
-        QVERIFY(h.prompter.last().text.contains(QStringLiteral("[")));
+        // It quotes what the reader typed, not the pattern made of it.
+        const QString told = h.prompter.last().text;
+        QVERIFY2(told.contains(QStringLiteral("\"z-a\"")), qPrintable(told));
+        QVERIFY2(!told.contains(QStringLiteral("*[")), qPrintable(told));
         QVERIFY(window);
         QVERIFY(window->isVisible());
-        QCOMPARE(window->txtNoteSearch->text(), QStringLiteral("[unity"));
+        QCOMPARE(window->txtNoteSearch->text(), QStringLiteral("[z-a]unity"));
         QCOMPARE(h.cursor().id(), 4);
         QVERIFY(!QApplication::overrideCursor());
     }

@@ -176,6 +176,63 @@ private Q_SLOTS:
         QTRY_VERIFY(window.isNull());
     }
 
+    // Enter in the text presses the default button, Copy; it never replaces
+    // the selected page with a line break.
+    void enterInTheTextCopies_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("selectAll");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<bool>("tooShort");
+        const QString page = QStringLiteral("Section 1 text.\n\nSection 2 text.\n\n");
+        QTest::newRow("Return after Select All") << int(Qt::Key_Return) << true << page << false;
+        QTest::newRow("keypad Enter after Select All") << int(Qt::Key_Enter) << true << page << false;
+        QTest::newRow("Return with nothing selected") << int(Qt::Key_Return) << false << kUntouched << true;
+    }
+    void enterInTheTextCopies()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, selectAll);
+        QFETCH(QString, clipboard);
+        QFETCH(bool, tooShort);
+        OutputHarness h(BookFixture::numbered(4), 2);
+        QVERIFY(h.ready());
+        QVERIFY(h.show());
+        QPointer<frmTempWindow> window = h.output->showTextWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        const QString before = window->txtTempWindow->toPlainText();
+        if (selectAll)
+            QTest::mouseClick(window->cmdTemp[2], Qt::LeftButton);
+        else
+            window->txtTempWindow->setFocus();
+        QCOMPARE(window->focusWidget(), window->txtTempWindow);
+        if (tooShort)
+            h.prompter.expect(MsgAnswer::Ok);
+        const Qt::KeyboardModifiers modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        QTest::keyClick(window->txtTempWindow, Qt::Key(key), modifiers);
+        QCOMPARE(QApplication::clipboard()->text(), clipboard);
+        QCOMPARE(h.prompter.texts(), tooShort ? QStringList { kWindowTooShort } : QStringList());
+        QCOMPARE(window->txtTempWindow->toPlainText(), before);
+        QVERIFY(window->isVisible());
+    }
+
+    // Whoever edits the copy still breaks a line, with Ctrl or Shift.
+    void modifiedEnterBreaksTheLine()
+    {
+        OutputHarness h(BookFixture::numbered(4), 1);
+        QVERIFY(h.ready());
+        QVERIFY(h.show());
+        QPointer<frmTempWindow> window = h.output->showTextWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        window->txtTempWindow->setFocus();
+        window->txtTempWindow->moveCursor(QTextCursor::Start);
+        QTest::keyClick(window->txtTempWindow, Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClick(window->txtTempWindow, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(window->txtTempWindow->toPlainText(), QStringLiteral("\n\nSection 1 text.\n\n"));
+        QCOMPARE(QApplication::clipboard()->text(), kUntouched);
+        QVERIFY(h.prompter.messages.isEmpty());
+    }
+
     void secondCallReplacesIt()
     {
         OutputHarness h(BookFixture::numbered(6), 1);

@@ -1,4 +1,6 @@
 #include "AppContext.h"
+#include "FileSizeLimit.h"
+#include "FolderLock.h"
 #include "PrintText.h"
 #include "QtPrintSink.h"
 #include "RecordingPrintSink.h"
@@ -8,12 +10,15 @@
 #include "frmPrint.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 // Paragraphs "Paragraph 1 ..." to "Paragraph n ...", each a few lines long
@@ -160,6 +165,49 @@ private Q_SLOTS:
         ctx.printer = &sink;
         PrintText(ctx, longText);
         QCOMPARE(words(shown), words(sink.pages().first().text));
+    }
+
+    // Printed to a PDF file that cannot be written: the reader is told why,
+    // and no empty or cut-off file is left where the page was to go.
+    void pdfThatCannotBeWrittenIsReported_data()
+    {
+        QTest::addColumn<bool>("fullDisk"); // else a folder that takes no files
+        QTest::newRow("the disk fills up") << true;
+        QTest::newRow("a folder that takes no files") << false;
+    }
+    void pdfThatCannotBeWrittenIsReported()
+    {
+        QFETCH(bool, fullDisk);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
+        const QString folder = dir.filePath(QStringLiteral("out"));
+        const QString path = folder + QStringLiteral("/page.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        QtPrintSink pdf(&printer);
+        ctx.printer = &pdf;
+        prompter.expect(MsgAnswer::Ok);
+        QString reason;
+        if (fullDisk) {
+            FileSizeLimit full(2048);
+            QVERIFY(full.set());
+            PrintText(ctx, QStringLiteral("Praise ye the LORD.\r\n\r\nCorvessa p.12"));
+            reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+        } else {
+            FolderLock lock(folder);
+            if (!lock.locked())
+                QSKIP("this file system cannot lock a folder");
+            PrintText(ctx, QStringLiteral("Praise ye the LORD.\r\n\r\nCorvessa p.12"));
+        }
+        QCOMPARE(prompter.messages.size(), 1);
+        const QString told = prompter.last().text;
+        QVERIFY2(told.startsWith(QStringLiteral("The page could not be printed.\r\n\r\n")), qPrintable(told));
+        QVERIFY2(told.contains(path), qPrintable(told));
+        QVERIFY2(told.contains(reason), qPrintable(told));
+        QCOMPARE(prompter.last().icon, MsgIcon::Exclamation);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+        QVERIFY(!findSurface());
     }
 
 private:

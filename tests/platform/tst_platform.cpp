@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "FileSizeLimit.h"
 #include "QtCommonDialog.h"
 #include "QtPrintSink.h"
 #include "QtPrompter.h"
@@ -10,12 +11,14 @@
 
 #include <QColorDialog>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
@@ -29,6 +32,8 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -150,6 +155,8 @@ private Q_SLOTS:
     void colorConversion();
     void colorDialogPresetsAndReadsBack();
     void fontDialogPresetsAndReadsBack();
+    void fontDialogOpensOnThePagesFamily_data();
+    void fontDialogOpensOnThePagesFamily();
     void fontDialogKeepsWhatItCannotShow();
     void printerDialogReadsCopies();
 
@@ -168,6 +175,8 @@ private Q_SLOTS:
     void printTextWrapsLongParagraphs();
     void printCopiesAndImage();
     void printFailureIsReported();
+    void printOntoAFullDisk_data();
+    void printOntoAFullDisk();
     void printBatchIntoOneFile();
     void recordingSinkFailsWhenTold();
 
@@ -400,6 +409,48 @@ void TestPlatform::fontDialogPresetsAndReadsBack()
     QCOMPARE(dialog.FontSize, 9.0);
     QVERIFY(dialog.FontBold);
     QVERIFY(!dialog.FontItalic);
+}
+
+void TestPlatform::fontDialogOpensOnThePagesFamily_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("serif");
+    QTest::newRow("the default, Times New Roman") << QStringLiteral("Times New Roman") << true;
+    QTest::newRow("Arial") << QStringLiteral("Arial") << false;
+    QTest::newRow("a family of the desktop") << QStringLiteral("DejaVu Serif") << true;
+}
+
+// A name the desktop has only under another family (fontconfig's metric
+// twins): the dialog shows the family the page is set in, not its default.
+void TestPlatform::fontDialogOpensOnThePagesFamily()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, serif);
+    QFont page(name);
+    page.setPointSize(12);
+    const QString family = QFontInfo(page).family();
+    QVERIFY2(family.contains(QStringLiteral("Serif")) == serif, qPrintable(family));
+    QtCommonDialog dialog;
+    dialog.FontName = name;
+    dialog.FontSize = 12;
+    dialog.Flags = 3;
+    QString shown;
+    QString listed;
+    onNextModal([&](QWidget* modal) {
+        auto* fonts = qobject_cast<QFontDialog*>(modal);
+        QVERIFY(fonts);
+        shown = QFontInfo(fonts->currentFont()).family();
+        // The family list, the first of the dialog's lists.
+        const auto lists = fonts->findChildren<QListView*>();
+        QVERIFY(!lists.isEmpty());
+        listed = lists.first()->currentIndex().data().toString();
+        fonts->accept();
+    });
+    QVERIFY(dialog.ShowFont());
+    QCOMPARE(shown, family);
+    QCOMPARE(listed, family);
+    // Ok without a change keeps the name as the settings hold it.
+    QCOMPARE(dialog.FontName, name);
 }
 
 void TestPlatform::fontDialogKeepsWhatItCannotShow()
@@ -803,6 +854,69 @@ void TestPlatform::printFailureIsReported()
     QVERIFY(sink.errorString().contains(QStringLiteral("/nonexistent-corvessa-folder/page.pdf")));
     QVERIFY(!sink.printImage({ printFont(), 1, false, {} }, QImage(10, 10, QImage::Format_RGB32)));
     QVERIFY(!sink.errorString().isEmpty());
+}
+
+void TestPlatform::printOntoAFullDisk_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<bool>("batch");
+    QTest::newRow("a new file") << false << false;
+    QTest::newRow("over a file") << true << false;
+    QTest::newRow("a batch into a new file") << false << true;
+    QTest::newRow("a batch over a file") << true << true;
+}
+
+// The disk fills up while the PDF is written: the print fails and says why,
+// and the folder holds what it held before, nothing cut off beside it.
+void TestPlatform::printOntoAFullDisk()
+{
+    QFETCH(bool, existing);
+    QFETCH(bool, batch);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("page.pdf"));
+    const QByteArray before("%PDF the reader's own file");
+    if (existing) {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        QCOMPARE(old.write(before), before.size());
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    QtPrintSink sink(&printer);
+    const PrintJob job { printFont(), 1, false, {} };
+    bool printed = false;
+    {
+        // Far less than a page with its font.
+        FileSizeLimit full(2048);
+        QVERIFY(full.set());
+        if (batch) {
+            sink.beginBatch();
+            sink.printText(job, QStringLiteral("The first writing"));
+            sink.printText(job, QStringLiteral("The second writing"));
+            printed = sink.endBatch();
+        } else {
+            printed = sink.printText(job, QStringLiteral("The Lord is my shepherd"));
+        }
+    }
+    QVERIFY(!printed);
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    QVERIFY2(sink.errorString().contains(path), qPrintable(sink.errorString()));
+    QVERIFY2(sink.errorString().contains(reason), qPrintable(sink.errorString()));
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    if (existing) {
+        QCOMPARE(left, QStringList { QStringLiteral("page.pdf") });
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), before);
+    } else {
+        QCOMPARE(left, QStringList());
+    }
+
+    // With room again, the same sink writes the whole file.
+    QVERIFY2(sink.printText(job, QStringLiteral("The Lord is my shepherd")), qPrintable(sink.errorString()));
+    QCOMPARE(pdfPages(path), 1);
 }
 
 void TestPlatform::printBatchIntoOneFile()

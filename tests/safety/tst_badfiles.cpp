@@ -1,6 +1,7 @@
 #include "BookTable.h"
 #include "Database.h"
 #include "NoteRecovery.h"
+#include "QtPrintSink.h"
 #include "SafetyHarness.h"
 #include "TestMain.h"
 #include "frmFeast.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 
 #include <QDir>
+#include <QPrinter>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <sys/mount.h>
@@ -444,6 +446,68 @@ private Q_SLOTS:
             QCOMPARE(readBytes(target), before);
         else
             QVERIFY(!QFile::exists(target));
+    }
+
+    // The page, and the feast programme, printed to a PDF file on a disk
+    // with no room: the reader is told why, and no file is left behind.
+    void printToAFileOnAFullDisk_data()
+    {
+        QTest::addColumn<bool>("feast");
+        QTest::newRow("the page") << false;
+        QTest::newRow("the feast programme") << true;
+    }
+    void printToAFileOnAFullDisk()
+    {
+        QFETCH(bool, feast);
+        SmallDisk disk("64k");
+        if (!disk.mounted)
+            QSKIP("this machine does not allow mounting a small file system");
+        BookFixture book(BookFixture::numbered(8));
+        QTemporaryDir settings;
+        SafetyHarness h(book.path(), settings.path());
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString target = disk.dir.filePath(QStringLiteral("page.pdf"));
+        printer.setOutputFileName(target);
+        QtPrintSink pdf(&printer);
+        h.ctx.printer = &pdf;
+        QVERIFY(h.start());
+        QVERIFY(h.show());
+        disk.fill();
+        h.dialog.choosePrinter(1);
+        h.prompter.expect(MsgAnswer::Ok);
+        if (feast) {
+            h.window->mnuTools[6]->trigger();
+            frmFeast* wizard = h.feast->wizard();
+            QVERIFY(wizard && QTest::qWaitForWindowActive(wizard));
+            QTest::mouseClick(wizard->cmdNext[0], Qt::LeftButton);
+            QTest::mouseClick(wizard->cmdNext[1], Qt::LeftButton);
+            wizard->cmbNumber->setCurrentIndex(0);
+            QTest::mouseClick(wizard->cmdNext[2], Qt::LeftButton);
+            wizard->txtConcept->setText(QStringLiteral("text"));
+            QTest::mouseClick(wizard->cmdNext[3], Qt::LeftButton);
+            frmFeastSelect* select = wizard->selectWindow();
+            QVERIFY(select && QTest::qWaitForWindowActive(select));
+            for (int row : { 0, 1 }) {
+                QListWidgetItem* item = select->lstFeast->item(row);
+                QTest::mouseClick(select->lstFeast->viewport(), Qt::LeftButton, {},
+                    select->lstFeast->visualItemRect(item).center());
+            }
+            QTest::mouseClick(select->cmdFeastSelect[1], Qt::LeftButton);
+            QCOMPARE(wizard->CurrentStep, 5);
+            QTest::mouseClick(wizard->cmdOutput[0], Qt::LeftButton);
+        } else {
+            h.window->mnuFile[0]->trigger();
+        }
+        QCOMPARE(h.prompter.pendingAnswers(), 0);
+        QCOMPARE(h.prompter.messages.size(), 1);
+        const RecordedMessage told = h.prompter.last();
+        QCOMPARE(told.icon, MsgIcon::Exclamation);
+        QVERIFY2(
+            told.text.startsWith(QStringLiteral("The page could not be printed.")), qPrintable(told.text));
+        QVERIFY2(told.text.contains(QStringLiteral("No space left on device")), qPrintable(told.text));
+        QCOMPARE(QDir(disk.dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+            QStringList { QStringLiteral("filler") });
     }
 };
 

@@ -1,3 +1,4 @@
+#include "ScreenReader.h"
 #include "SearchHarness.h"
 #include "TestMain.h"
 
@@ -163,6 +164,41 @@ private Q_SLOTS:
         QCOMPARE(h.openQuery(), dialog.data());
         QCOMPARE(h.window->findChildren<frmQuery*>().size(), 1);
         QVERIFY(h.prompter.messages.isEmpty());
+    }
+
+    // On Linux a list is named by the entry it shows; each connector has a
+    // label that tells a screen reader what it joins.
+    void connectorsAsAScreenReaderHearsThem()
+    {
+        SearchHarness h(sectionsOf(queryBodies()));
+        QVERIFY(h.ready());
+        QVERIFY(h.show());
+        QPointer<frmQuery> dialog = h.openQuery();
+        QVERIFY(dialog);
+        for (int k = 0; k < 6; ++k) {
+            QComboBox* connector = dialog->cboAndOr[size_t(k)];
+            QVERIFY2(spokenLabels(connector).contains(QStringLiteral("Joins text %1 with").arg(k + 2)),
+                qPrintable(spokenLabels(connector).join(QLatin1Char('|'))));
+            QCOMPARE(spokenName(dialog->txtQuery[size_t(k + 1)]),
+                QStringLiteral("Text %1 to search for").arg(k + 2));
+        }
+        // The main window's section list is labelled by its frame.
+        QVERIFY(spokenLabels(h.window->cmbGoto).contains(QStringLiteral("To Section...")));
+    }
+
+    // An opening bracket that no bracket closes is looked for as typed, as
+    // the find does.
+    void unclosedBracketIsText()
+    {
+        SearchHarness h(sectionsOf({ QStringLiteral("see [note 4] here"), QStringLiteral("see note 4"),
+                            QStringLiteral("[note"), QStringLiteral("[n") }),
+            2);
+        QVERIFY(h.ready());
+        h.prompter.expect(MsgAnswer::Ok);
+        h.runQuery({ "[note" });
+        QCOMPARE(h.prompter.texts(), QStringList { countMessage(2) });
+        QCOMPARE(h.cursor().recordCount(), 2);
+        QCOMPARE(h.cursor().id(), 1);
     }
 
     // alpha AND beta OR gamma: AND binds first.
@@ -332,18 +368,20 @@ private Q_SLOTS:
         QVERIFY(h.ready());
         h.standOn(2);
         QPointer<frmQuery> dialog = h.openQuery();
-        SearchHarness::fill(dialog, { "alpha", "[beta" }, { "OR" });
+        SearchHarness::fill(dialog, { "alpha", "[z-a]beta" }, { "OR" });
         h.prompter.expect(MsgAnswer::Ok);
         QTest::mouseClick(dialog->cmdQuery[0], Qt::LeftButton);
         const RecordedMessage message = h.prompter.last();
         QCOMPARE(h.prompter.messages.size(), 1);
         QVERIFY(message.text.startsWith(QStringLiteral("Error in Displaying Query: \n\n")));
-        QVERIFY(message.text.contains(QStringLiteral("[beta"))); // the reason names the pattern
+        // The reason quotes what the reader typed, not the pattern made of it.
+        QVERIFY2(message.text.contains(QStringLiteral("\"z-a\"")), qPrintable(message.text));
+        QVERIFY2(!message.text.contains(QStringLiteral("*[")), qPrintable(message.text));
         QCOMPARE(message.icon, MsgIcon::None);
         QCOMPARE(message.buttons, MsgButtons::Ok);
         QCoreApplication::processEvents();
         QVERIFY(dialog && dialog->isVisible());
-        QCOMPARE(boxTexts(dialog).mid(0, 2), QStringList({ "alpha", "[beta" }));
+        QCOMPARE(boxTexts(dialog).mid(0, 2), QStringList({ "alpha", "[z-a]beta" }));
         QVERIFY(h.ctx.flags.gQueryActive);
         QVERIFY(!h.cursor().sourceIsTable()); // the failed statement stands as the source
         QCOMPARE(h.cursor().id(), 2);

@@ -1,4 +1,5 @@
 #include "NavHarness.h"
+#include "ScreenReader.h"
 #include "TestMain.h"
 #include "frmGoto.h"
 
@@ -46,6 +47,9 @@ private Q_SLOTS:
         QVERIFY(!(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
         QCOMPARE(dialog->findChild<QComboBox*>(QStringLiteral("cmbPage")), dialog->cmbPage);
+        // What a screen reader hears: the list is labelled, its typing box named.
+        QCOMPARE(spokenName(dialog->cmbPage->lineEdit()), QStringLiteral("Page to go to"));
+        QVERIFY(spokenLabels(dialog->cmbPage).contains(QStringLiteral("Page")));
         QCOMPARE(
             dialog->findChild<QPushButton*>(QStringLiteral("cmdGoto(0)"))->text(), QStringLiteral("&Go!"));
         QCOMPARE(
