@@ -3,6 +3,7 @@
 // rows, memmem over a case-folded copy of the text and SQLite's LIKE, and a
 // bare setPlainText of the same page.
 
+#include "Book.h"
 #include "CoreBench.h"
 
 #include "AppContext.h"
@@ -156,9 +157,10 @@ void runCoreBench(const QString& book)
     auto* bare = new QPlainTextEdit(&window);
     txtMain->resize(1100, 600);
     bare->resize(1100, 600);
-    RecordCursor pageCursor;
+    Book pageBook;
+    RecordCursor& pageCursor = pageBook.cursor();
     pageCursor.setDatabaseName(book);
-    PageView view(ctx, PageWidgets { &window, txtMain, txtNote, txtFind, &pageCursor, {} });
+    PageView view(ctx, pageBook, PageWidgets { &window, txtMain, txtNote, txtFind, {} });
     view.open();
     pageCursor.recordCount();
     pageCursor.setAbsolutePosition(pageCursor.recordCount() / 2);

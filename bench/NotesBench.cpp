@@ -1,3 +1,4 @@
+#include "Book.h"
 #include "NotesBench.h"
 
 #include "AppContext.h"
@@ -96,9 +97,10 @@ bool runNotesBench(const QString& book)
         auto* txtMain = new QPlainTextEdit(&window);
         auto* txtNote = new QPlainTextEdit(&window);
         auto* txtFind = new QLineEdit(&window);
-        RecordCursor pageCursor;
+        Book pageBook;
+        RecordCursor& pageCursor = pageBook.cursor();
         pageCursor.setDatabaseName(copy.fileName());
-        PageView view(ctx, PageWidgets { &window, txtMain, txtNote, txtFind, &pageCursor, {} });
+        PageView view(ctx, pageBook, PageWidgets { &window, txtMain, txtNote, txtFind, {} });
         view.open();
         frmNoteSearch search(ctx, pageCursor, txtNote, &window);
         search.txtNoteSearch->setText(QStringLiteral("zzqx nowhere"));

@@ -8,7 +8,7 @@
 
 #include "AppContext.h"
 #include "BenchUtil.h"
-#include "DataControl.h"
+#include "Book.h"
 #include "Database.h"
 #include "FindText.h"
 #include "PageView.h"
@@ -110,18 +110,18 @@ struct Program {
     {
         ctx.prompter = &prompter;
         ctx.bookPath = book;
-        window = std::make_unique<frmMain>(ctx);
+        window = std::make_unique<frmMain>(ctx, book);
         window->load();
-        page = std::make_unique<PageView>(ctx,
+        page = std::make_unique<PageView>(ctx, book,
             PageWidgets { window.get(), window->txtMain, window->txtNote, window->txtFind,
-                &window->datMain->cursor(), [this] { window->applyDisplayToBoxes(); } });
-        search = std::make_unique<Search>(ctx, *window, *page);
+                [this] { window->applyDisplayToBoxes(); } });
+        search = std::make_unique<Search>(ctx, book, *window, *page);
         page->open();
         window->show();
         QCoreApplication::processEvents();
     }
 
-    RecordCursor& cursor() { return window->datMain->cursor(); }
+    RecordCursor& cursor() { return book.cursor(); }
     void standOn(int id) { cursor().findFirst(QStringLiteral("ID = %1").arg(id)); }
 
     // A caret at the page's start, so Next goes to the cursor at once.

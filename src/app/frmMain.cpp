@@ -5,6 +5,7 @@
 #include "BookLocator.h"
 #include "CaptionFit.h"
 #include "CommonDialog.h"
+#include "Book.h"
 #include "DataControl.h"
 #include "FillTables.h"
 #include "FrameStyle.h"
@@ -55,9 +56,10 @@ constexpr int kFrameTop = 2205;
 constexpr int kFrameHeight = 1095;
 }
 
-frmMain::frmMain(AppContext& ctx, QWidget* parent)
+frmMain::frmMain(AppContext& ctx, Book& book, QWidget* parent)
     : QMainWindow(parent)
     , m_ctx(ctx)
+    , m_book(book)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(kTitle);
@@ -136,9 +138,8 @@ void frmMain::buildControls()
 
     famMove = place(new QGroupBox(QStringLiteral("Moving between pages"), m_client),
         QStringLiteral("famMove"), 3570, kFrameTop, 3045, kFrameHeight);
-    datMain = place(new DataControl(famMove), QStringLiteral("datMain"), 120, 250, 2790, 300);
+    datMain = place(new DataControl(m_book.cursor(), famMove), QStringLiteral("datMain"), 120, 250, 2790, 300);
     datMain->setCaption(QStringLiteral("Click to move around"));
-    datMain->cursor().setRecordSource(QStringLiteral("tblMain"));
     datMain->setAccessibleName(QStringLiteral("Click to move around"));
     hsbMain = place(new QScrollBar(Qt::Horizontal, famMove), QStringLiteral("hsbMain"), 120, 735, 2790, 255);
     hsbMain->setSingleStep(1);
@@ -246,7 +247,7 @@ bool frmMain::load(QWidget* splash)
             m_ctx.prompter->message(missing, MsgIcon::Critical);
         return false;
     }
-    datMain->cursor().setDatabaseName(path);
+    m_book.setPath(path);
 
     m_ctx.flags.gSuppressSectionClick = true;
     cmbGoto->clear();
@@ -290,8 +291,8 @@ bool frmMain::shutdown()
     {
         // This question is the one message about it; the cursor's own report
         // of a failed write would only come first and say the same.
-        const QSignalBlocker quiet(&datMain->cursor());
-        noteWritten = datMain->cursor().flushNote(&error);
+        const QSignalBlocker quiet(&m_book.cursor());
+        noteWritten = m_book.cursor().flushNote(&error);
     }
     if (!noteWritten) {
         const bool kept = m_keepUnsavedNotes && m_keepUnsavedNotes();
@@ -315,8 +316,8 @@ void frmMain::saveUnattended()
     QString error;
     bool noteWritten = false;
     {
-        const QSignalBlocker quiet(&datMain->cursor());
-        noteWritten = datMain->cursor().flushNote(&error);
+        const QSignalBlocker quiet(&m_book.cursor());
+        noteWritten = m_book.cursor().flushNote(&error);
     }
     if (!noteWritten && m_keepUnsavedNotes)
         m_keepUnsavedNotes();

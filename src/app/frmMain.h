@@ -10,6 +10,7 @@
 #include <functional>
 
 struct AppContext;
+class Book;
 class DataControl;
 class MenuShortcutGuard;
 class QComboBox;
@@ -23,7 +24,7 @@ class QScrollBar;
 class frmMain : public QMainWindow {
     Q_OBJECT
 public:
-    explicit frmMain(AppContext& ctx, QWidget* parent = nullptr);
+    frmMain(AppContext& ctx, Book& book, QWidget* parent = nullptr);
     ~frmMain() override;
 
     AppContext& context() { return m_ctx; }
@@ -128,6 +129,7 @@ private:
     bool shutdown();
 
     AppContext& m_ctx;
+    Book& m_book;
     QWidget* m_client;
     MenuShortcutGuard* m_shortcutGuard = nullptr;
     MainLayout m_layout;

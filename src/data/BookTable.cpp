@@ -7,8 +7,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QCursor>
-#include <QGuiApplication>
 #include <QPointer>
 #include <algorithm>
 #include <atomic>
@@ -282,6 +280,17 @@ bool BookTable::isComplete() const
     return m_load->done;
 }
 
+std::function<void(bool)>& BookTable::waitIndicator()
+{
+    static std::function<void(bool)> indicator;
+    return indicator;
+}
+
+void BookTable::setWaitIndicator(std::function<void(bool)> indicator)
+{
+    waitIndicator() = std::move(indicator);
+}
+
 void BookTable::waitComplete() const
 {
     if (!m_load)
@@ -292,9 +301,9 @@ void BookTable::waitComplete() const
         done = m_load->done;
     }
     if (!done) {
-        const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-        if (gui)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        const std::function<void(bool)> indicator = waitIndicator();
+        if (indicator)
+            indicator(true);
         if (m_load->gated) {
             HoldState& state = holdState();
             const std::lock_guard lock(state.mutex);
@@ -317,8 +326,8 @@ void BookTable::waitComplete() const
         std::unique_lock lock(m_load->mutex);
         m_load->finished.wait(lock, [&] { return m_load->done; });
         lock.unlock();
-        if (gui)
-            QGuiApplication::restoreOverrideCursor();
+        if (indicator)
+            indicator(false);
     }
     takeLoad();
 }

@@ -87,6 +87,11 @@ public:
         void setWhenWaiting(std::function<void()> callback);
     };
 
+    // Told true as a caller begins to wait for the rest of the book, false
+    // when it is there: the window shows its hourglass meanwhile. The data
+    // layer has no window of its own, so the program installs it once.
+    static void setWaitIndicator(std::function<void(bool waiting)> indicator);
+
     // One part of the book as read.
     struct Rows {
         std::vector<int> ids;
@@ -110,6 +115,7 @@ private:
             waitComplete();
         return m_rows;
     }
+    static std::function<void(bool)>& waitIndicator();
     void startLoad();
     void waitComplete() const;
     void takeLoad() const; // on the opening thread, once the worker is done

@@ -320,6 +320,18 @@ QString RecordCursor::roman() const
     return hasCurrent() ? m_table->roman(rowAt(m_position)) : QString();
 }
 
+std::vector<SectionText> RecordCursor::sectionsFrom(int position, int count) const
+{
+    std::vector<SectionText> sections;
+    for (int at = position; int(sections.size()) < count; ++at) {
+        const int row = rowAt(at);
+        if (row < 0)
+            break;
+        sections.push_back(SectionText { m_table->body(row), m_table->page(row) });
+    }
+    return sections;
+}
+
 void RecordCursor::editNote(const QString& text)
 {
     if (!hasCurrent())

@@ -23,6 +23,12 @@ struct CursorBookmark {
     quint64 generation = 0;
 };
 
+// One record of the set as a page shows it.
+struct SectionText {
+    QString body;
+    int page = 0;
+};
+
 class RecordCursor : public QObject {
     Q_OBJECT
 public:
@@ -30,7 +36,7 @@ public:
     ~RecordCursor() override; // writes a pending note
 
     // Shares the loaded table of another cursor over the same file (datFeast
-    // takes datMain's), so notes edited in one are seen by the other.
+    // takes the book's), so notes edited in one are seen by the other.
     void shareTable(const RecordCursor& other);
 
     void setDatabaseName(const QString& path);
@@ -77,6 +83,10 @@ public:
     QString body() const;
     QString note() const;
     QString roman() const; // null for a Null label
+
+    // The records from `position` on, at most `count`, read without moving
+    // the cursor (so without a reposition and without leaving a record).
+    std::vector<SectionText> sectionsFrom(int position, int count) const;
 
     // The note box bound to field `note`: an edit is held pending and written
     // in its own transaction when the cursor leaves the record, refreshes or

@@ -16,6 +16,7 @@
 #include "SettingsStore.h"
 #include "Twips.h"
 #include "frmFeastSelect.h"
+#include "WaitCursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -42,11 +43,6 @@ constexpr int kLeftButton = 840;
 constexpr int kRightButton = 1995;
 constexpr int kComboHeight = 315;
 constexpr int kMaxNumber = 19;
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 struct StepText {
     const char* caption;

@@ -3,7 +3,7 @@
 #include "AppContext.h"
 #include "BookmarkSlots.h"
 #include "CriteriaError.h"
-#include "DataControl.h"
+#include "Book.h"
 #include "NoteBox.h"
 #include "Prompter.h"
 #include "RecordCursor.h"
@@ -14,9 +14,10 @@
 
 #include <QMenu>
 
-Notes::Notes(AppContext& context, frmMain& window, QObject* parent)
+Notes::Notes(AppContext& context, Book& book, frmMain& window, QObject* parent)
     : QObject(parent)
     , m_ctx(context)
+    , m_book(book)
     , m_window(window)
     , m_noteBox(new NoteBox(window.txtNote, this))
 {
@@ -34,7 +35,7 @@ Notes::Notes(AppContext& context, frmMain& window, QObject* parent)
 
 RecordCursor& Notes::cursor() const
 {
-    return m_window.datMain->cursor();
+    return m_book.cursor();
 }
 
 void Notes::CreateMenu()

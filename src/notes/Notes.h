@@ -6,6 +6,7 @@
 #include <QObject>
 
 struct AppContext;
+class Book;
 class NoteBox;
 class RecordCursor;
 class frmAddBookMark;
@@ -17,7 +18,7 @@ class Notes : public QObject {
     Q_OBJECT
 public:
     // Builds the bookmark entries of the menu at once.
-    Notes(AppContext& context, frmMain& window, QObject* parent = nullptr);
+    Notes(AppContext& context, Book& book, frmMain& window, QObject* parent = nullptr);
 
     // Rebuilds the BookMark menu's entries 3 to 11 from the bookmark slots.
     void CreateMenu();
@@ -35,6 +36,7 @@ private:
     RecordCursor& cursor() const;
 
     AppContext& m_ctx;
+    Book& m_book;
     frmMain& m_window;
     NoteBox* m_noteBox;
 };

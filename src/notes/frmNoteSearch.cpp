@@ -7,6 +7,7 @@
 #include "Prompter.h"
 #include "RecordCursor.h"
 #include "Twips.h"
+#include "WaitCursor.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -17,11 +18,6 @@
 #include <QTextCursor>
 
 namespace {
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 struct ButtonPlace {
     int index;
     const char* caption;

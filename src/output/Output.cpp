@@ -4,7 +4,7 @@
 #include "BookLocator.h"
 #include "CommonDialog.h"
 #include "CopySelection.h"
-#include "DataControl.h"
+#include "Book.h"
 #include "Navigation.h"
 #include "PageView.h"
 #include "PrintText.h"
@@ -32,9 +32,10 @@ template <typename Show> bool confirmed(Show show)
 }
 }
 
-Output::Output(AppContext& context, frmMain& window, PageView& page, Navigation& navigation, QObject* parent)
+Output::Output(AppContext& context, Book& book, frmMain& window, PageView& page, Navigation& navigation, QObject* parent)
     : QObject(parent)
     , m_ctx(context)
+    , m_book(book)
     , m_window(window)
     , m_page(page)
     , m_navigation(navigation)
@@ -68,7 +69,7 @@ void Output::PrintPage()
     CancelReporting reporting(*cdlPrint);
     if (!confirmed([cdlPrint] { return cdlPrint->ShowPrinter(); }))
         return;
-    const RecordCursor& cursor = m_window.datMain->cursor();
+    const RecordCursor& cursor = m_book.cursor();
     PrintText(m_ctx, printText(m_page.pageText(), cursor.hasCurrent() ? cursor.page() : 0));
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 
 struct AppContext;
+class Book;
 class CommonDialog;
 class Navigation;
 class PageView;
@@ -17,7 +18,7 @@ class frmoptions;
 class Output : public QObject {
     Q_OBJECT
 public:
-    Output(AppContext& context, frmMain& window, PageView& page, Navigation& navigation,
+    Output(AppContext& context, Book& book, frmMain& window, PageView& page, Navigation& navigation,
         QObject* parent = nullptr);
 
     // The printer dialog of cdlPrint, then the page with its page footer.
@@ -46,6 +47,7 @@ public:
 
 private:
     AppContext& m_ctx;
+    Book& m_book;
     frmMain& m_window;
     PageView& m_page;
     Navigation& m_navigation;

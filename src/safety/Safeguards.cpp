@@ -2,7 +2,7 @@
 
 #include "AppContext.h"
 #include "BookTable.h"
-#include "DataControl.h"
+#include "Book.h"
 #include "Database.h"
 #include "PageView.h"
 #include "Prompter.h"
@@ -26,9 +26,10 @@ QString excerpt(const QString& text)
 }
 }
 
-Safeguards::Safeguards(AppContext& ctx, frmMain& window, PageView& page, QObject* parent)
+Safeguards::Safeguards(AppContext& ctx, Book& book, frmMain& window, PageView& page, QObject* parent)
     : QObject(parent)
     , m_ctx(ctx)
+    , m_book(book)
     , m_window(window)
     , m_page(page)
 {
@@ -66,7 +67,7 @@ Safeguards::~Safeguards()
 
 RecordCursor& Safeguards::cursor() const
 {
-    return m_window.datMain->cursor();
+    return m_book.cursor();
 }
 
 QString Safeguards::bookPath() const

@@ -17,6 +17,7 @@
 #include <memory>
 
 struct AppContext;
+class Book;
 class frmMain;
 class PageView;
 class QuitSignals;
@@ -30,7 +31,7 @@ public:
 
     // Call once the book is open; the start-up checks run once the event
     // loop runs (the window is up by then).
-    Safeguards(AppContext& ctx, frmMain& window, PageView& page, QObject* parent = nullptr);
+    Safeguards(AppContext& ctx, Book& book, frmMain& window, PageView& page, QObject* parent = nullptr);
     ~Safeguards() override;
 
     // The notes the book holds pending, kept in the recovery file; true when
@@ -56,6 +57,7 @@ private:
     QString bookPath() const;
 
     AppContext& m_ctx;
+    Book& m_book;
     frmMain& m_window;
     PageView& m_page;
     std::unique_ptr<QuitSignals> m_signals;

@@ -2,7 +2,8 @@
 
 #include "AppContext.h"
 #include "CriteriaError.h"
-#include "DataControl.h"
+#include "Book.h"
+#include "PageView.h"
 #include "Prompter.h"
 #include "RecordCursor.h"
 #include "frmMain.h"
@@ -27,10 +28,12 @@ QString likeBody(QString pattern)
 }
 }
 
-FindText::FindText(AppContext& context, frmMain& window, QObject* parent)
+FindText::FindText(AppContext& context, Book& book, frmMain& window, PageView& page, QObject* parent)
     : QObject(parent)
     , m_ctx(context)
+    , m_book(book)
     , m_window(window)
+    , m_page(page)
     , m_txtFind(window.txtFind)
 {
     for (int i = 0; i < int(m_window.cmdFind.size()); ++i)
@@ -40,7 +43,7 @@ FindText::FindText(AppContext& context, frmMain& window, QObject* parent)
 
 RecordCursor& FindText::cursor() const
 {
-    return m_window.datMain->cursor();
+    return m_book.cursor();
 }
 
 QString FindText::criterion(const QString& findText)
@@ -91,11 +94,9 @@ void FindText::cmdFindClick(int index)
         return;
     }
 
-    const int start = int(m_window.txtMain->toPlainText().indexOf(text, 0, Qt::CaseInsensitive));
-    if (start > 0) {
-        m_window.txtMain->setFocus();
-        select(start, int(text.size()));
-    }
+    // The page composed from the find has highlighted a find text of two
+    // characters or more already; this covers one of a single character.
+    m_page.selectOccurrence(text);
 }
 
 bool FindText::find(int kind, const QString& text)

@@ -9,7 +9,9 @@
 #include <QString>
 
 struct AppContext;
+class Book;
 class frmMain;
+class PageView;
 class RecordCursor;
 
 class FindText : public QObject {
@@ -17,7 +19,7 @@ class FindText : public QObject {
 public:
     enum Kind { Next = 0, Previous = 1, First = 2, Last = 3 }; // cmdFind's indexes
 
-    FindText(AppContext& context, frmMain& window, QObject* parent = nullptr);
+    FindText(AppContext& context, Book& book, frmMain& window, PageView& page, QObject* parent = nullptr);
 
     // The click of cmdFind(index).
     void cmdFindClick(int index);
@@ -44,7 +46,9 @@ private:
     void select(int start, int length);
 
     AppContext& m_ctx;
+    Book& m_book;
     frmMain& m_window;
+    PageView& m_page;
     // Kept apart from m_window: the filter still sees the find box's last
     // events while the main window is half destroyed.
     QObject* m_txtFind;

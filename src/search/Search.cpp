@@ -1,7 +1,7 @@
 #include "Search.h"
 
 #include "AppContext.h"
-#include "DataControl.h"
+#include "Book.h"
 #include "FindText.h"
 #include "Prompter.h"
 #include "RecordCursor.h"
@@ -13,12 +13,13 @@
 #include <QListWidget>
 #include <QPushButton>
 
-Search::Search(AppContext& context, frmMain& window, PageView& page, QObject* parent)
+Search::Search(AppContext& context, Book& book, frmMain& window, PageView& page, QObject* parent)
     : QObject(parent)
     , m_ctx(context)
+    , m_book(book)
     , m_window(window)
     , m_page(page)
-    , m_find(new FindText(context, window, this))
+    , m_find(new FindText(context, book, window, page, this))
 {
     connect(m_window.cmdQuery[0], &QPushButton::clicked, this, &Search::showQuery);
     connect(m_window.cmdQuery[1], &QPushButton::clicked, this, &Search::UnQuery);
@@ -28,13 +29,13 @@ Search::Search(AppContext& context, frmMain& window, PageView& page, QObject* pa
 
 RecordCursor& Search::cursor() const
 {
-    return m_window.datMain->cursor();
+    return m_book.cursor();
 }
 
 frmQuery* Search::showQuery()
 {
     if (!m_query || !m_query->isVisible()) {
-        m_query = new frmQuery(m_ctx, m_window, m_page, gQueryTerms, [this] { return showHeaders(); });
+        m_query = new frmQuery(m_ctx, m_book.cursor(), m_window, m_page, gQueryTerms, [this] { return showHeaders(); });
         m_query->Load();
         m_query->show();
         m_query->txtQuery[0]->setFocus(Qt::OtherFocusReason);

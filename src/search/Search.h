@@ -9,6 +9,7 @@
 #include <QPointer>
 
 struct AppContext;
+class Book;
 class FindText;
 class frmHeaders;
 class frmMain;
@@ -19,7 +20,7 @@ class RecordCursor;
 class Search : public QObject {
     Q_OBJECT
 public:
-    Search(AppContext& context, frmMain& window, PageView& page, QObject* parent = nullptr);
+    Search(AppContext& context, Book& book, frmMain& window, PageView& page, QObject* parent = nullptr);
 
     FindText& find() const { return *m_find; }
 
@@ -40,6 +41,7 @@ private:
     RecordCursor& cursor() const;
 
     AppContext& m_ctx;
+    Book& m_book;
     frmMain& m_window;
     PageView& m_page;
     FindText* m_find;

@@ -6,6 +6,7 @@
 #include "Prompter.h"
 #include "RecordCursor.h"
 #include "Twips.h"
+#include "WaitCursor.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -17,13 +18,6 @@
 
 namespace {
 constexpr int kTextLength = 70;
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // The first count characters; a character outside the basic plane is one
 // character, never cut in two.

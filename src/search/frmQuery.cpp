@@ -3,12 +3,12 @@
 #include "ActivationWatch.h"
 #include "AppContext.h"
 #include "CenterForm.h"
-#include "DataControl.h"
 #include "PageView.h"
 #include "Prompter.h"
 #include "RecordCursor.h"
 #include "Twips.h"
 #include "frmMain.h"
+#include "WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,13 +23,6 @@ const QString frmQuery::kEmptyFirstBoxMessage
     = QStringLiteral("Please enter some text to look for in at least the first text box.");
 
 namespace {
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 // A box the reader must answer shows the normal pointer.
 struct NormalPointer {
     NormalPointer() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
@@ -44,11 +37,12 @@ constexpr int kRowStep = 405;
 constexpr int kRowHeight = 315;
 }
 
-frmQuery::frmQuery(AppContext& context, frmMain& window, PageView& page, QueryStatement::Terms& gQueryTerms,
+frmQuery::frmQuery(AppContext& context, RecordCursor& cursor, frmMain& window, PageView& page, QueryStatement::Terms& gQueryTerms,
     std::function<QWidget*()> openHeaders)
     : QDialog(&window,
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
     , m_ctx(context)
+    , m_cursor(cursor)
     , m_window(window)
     , m_page(page)
     , m_terms(gQueryTerms)
@@ -114,7 +108,7 @@ frmQuery::frmQuery(AppContext& context, frmMain& window, PageView& page, QuerySt
 
 RecordCursor& frmQuery::cursor() const
 {
-    return m_window.datMain->cursor();
+    return m_cursor;
 }
 
 void frmQuery::Load()

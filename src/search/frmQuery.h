@@ -25,7 +25,7 @@ class frmQuery : public QDialog {
     Q_OBJECT
 public:
     // openHeaders shows the headers index and returns it (null when it did not open).
-    frmQuery(AppContext& context, frmMain& window, PageView& page, QueryStatement::Terms& gQueryTerms,
+    frmQuery(AppContext& context, RecordCursor& cursor, frmMain& window, PageView& page, QueryStatement::Terms& gQueryTerms,
         std::function<QWidget*()> openHeaders);
 
     // Centres the dialog, sets every connector to AND, clears the check box
@@ -66,6 +66,7 @@ private:
     void activationLost();
 
     AppContext& m_ctx;
+    RecordCursor& m_cursor;
     frmMain& m_window;
     PageView& m_page;
     QueryStatement::Terms& m_terms;

@@ -2,7 +2,7 @@
 
 #include "AppContext.h"
 #include "CriteriaError.h"
-#include "DataControl.h"
+#include "Book.h"
 #include "PageSearch.h"
 #include "PageView.h"
 #include "Prompter.h"
@@ -33,9 +33,10 @@ QString signedNumberText(int number)
 }
 }
 
-Navigation::Navigation(AppContext& context, frmMain& window, PageView& page, QObject* parent)
+Navigation::Navigation(AppContext& context, Book& book, frmMain& window, PageView& page, QObject* parent)
     : QObject(parent)
     , m_ctx(context)
+    , m_book(book)
     , m_window(window)
     , m_page(page)
 {
@@ -58,7 +59,7 @@ Navigation::Navigation(AppContext& context, frmMain& window, PageView& page, QOb
 
 RecordCursor& Navigation::cursor() const
 {
-    return m_window.datMain->cursor();
+    return m_book.cursor();
 }
 
 void Navigation::ForwardPageSearch(int page)

@@ -8,6 +8,7 @@
 #include <QString>
 
 struct AppContext;
+class Book;
 class frmGoto;
 class frmMain;
 class PageView;
@@ -16,7 +17,7 @@ class RecordCursor;
 class Navigation : public QObject {
     Q_OBJECT
 public:
-    Navigation(AppContext& context, frmMain& window, PageView& page, QObject* parent = nullptr);
+    Navigation(AppContext& context, Book& book, frmMain& window, PageView& page, QObject* parent = nullptr);
 
     // Puts the cursor on the first section of page n or of one of the ten
     // pages after it; silent, and the page stays when none has a section.
@@ -45,6 +46,7 @@ private:
     RecordCursor& cursor() const;
 
     AppContext& m_ctx;
+    Book& m_book;
     frmMain& m_window;
     PageView& m_page;
     QPointer<frmGoto> m_goto;

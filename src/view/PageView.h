@@ -8,6 +8,7 @@
 #include <functional>
 
 struct AppContext;
+class Book;
 class RecordCursor;
 class QLineEdit;
 class QPlainTextEdit;
@@ -18,14 +19,13 @@ struct PageWidgets {
     QPlainTextEdit* txtMain = nullptr;
     QPlainTextEdit* txtNote = nullptr;
     QLineEdit* txtFind = nullptr;
-    RecordCursor* cursor = nullptr;
     std::function<void()> applyFontsAndColours; // to both boxes
 };
 
 class PageView : public QObject {
     Q_OBJECT
 public:
-    PageView(AppContext& context, PageWidgets widgets, QObject* parent = nullptr);
+    PageView(AppContext& context, Book& book, PageWidgets widgets, QObject* parent = nullptr);
 
     // Opens the book on its first record, which composes the first page.
     // False (after a message naming the file) when the book cannot be read.
@@ -34,6 +34,11 @@ public:
     void WriteTextToScreen();
     void AssignCaption(int fromPage, const QString& toPage);
     void ApplyDisplaySettings();
+
+    // Selects the first occurrence of text on the page (PageText's rule),
+    // with the focus in the page box; false, and nothing changed, when the
+    // rule finds none.
+    bool selectOccurrence(const QString& text);
 
     // The composed text of the page, with CR LF line ends: what export and
     // print use (the page box holds one character per line break).
@@ -49,6 +54,8 @@ private:
     void reportNoteFailure(const QString& error);
 
     AppContext& m_ctx;
+    Book& m_book;
+    RecordCursor& m_cursor;
     PageWidgets m_w;
     QString m_pageText;
     bool m_bindingNote = false;

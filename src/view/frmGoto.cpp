@@ -6,19 +6,13 @@
 #include "PageSearch.h"
 #include "Prompter.h"
 #include "Twips.h"
+#include "WaitCursor.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <limits>
-
-namespace {
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-}
 
 frmGoto::frmGoto(AppContext& context, RecordCursor& cursor, QWidget* owner)
     : QDialog(owner,

@@ -7,6 +7,7 @@
 
 #include "AppContext.h"
 #include "BookFixture.h"
+#include "Book.h"
 #include "DataControl.h"
 #include "Navigation.h"
 #include "PageView.h"
@@ -40,18 +41,18 @@ struct ReadingHarness {
     // first page, in the program's order.
     void start(const std::function<void()>& attach = {})
     {
-        window = std::make_unique<frmMain>(ctx);
+        window = std::make_unique<frmMain>(ctx, reading);
         loaded = window->load();
-        page = std::make_unique<PageView>(ctx,
+        page = std::make_unique<PageView>(ctx, reading,
             PageWidgets { window.get(), window->txtMain, window->txtNote, window->txtFind,
-                &window->datMain->cursor(), [this] { window->applyDisplayToBoxes(); } });
-        nav = std::make_unique<Navigation>(ctx, *window, *page);
+                [this] { window->applyDisplayToBoxes(); } });
+        nav = std::make_unique<Navigation>(ctx, reading, *window, *page);
         if (attach)
             attach();
         opened = page->open();
     }
 
-    RecordCursor& cursor() { return window->datMain->cursor(); }
+    RecordCursor& cursor() { return reading.cursor(); }
     bool ready() const { return loaded && opened; }
 
     // Puts the cursor on a section without any tool's help.
@@ -65,6 +66,7 @@ struct ReadingHarness {
     ScriptedCommonDialog cdlPrint;
     RecordingPrintSink printer;
     AppContext ctx;
+    Book reading; // outlives the window, whose data control stands over its cursor
     std::unique_ptr<frmMain> window;
     std::unique_ptr<PageView> page;
     std::unique_ptr<Navigation> nav;

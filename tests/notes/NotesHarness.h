@@ -20,7 +20,7 @@ struct NotesHarness : ReadingHarness {
     {
         ctx.store = &store;
         ctx.settings.bookmarks = bookmarks;
-        start([this] { notes = std::make_unique<Notes>(ctx, *window); });
+        start([this] { notes = std::make_unique<Notes>(ctx, reading, *window); });
     }
 
     Bookmarks& bookmarks() { return ctx.settings.bookmarks; }

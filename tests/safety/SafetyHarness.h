@@ -7,6 +7,7 @@
 #include "AppContext.h"
 #include "BookFixture.h"
 #include "Clock.h"
+#include "Book.h"
 #include "DataControl.h"
 #include "FeastPreparation.h"
 #include "FillTables.h"
@@ -50,25 +51,25 @@ struct SafetyHarness {
     {
         FillTables(ctx);
         store.LoadSettings(ctx.settings);
-        window = std::make_unique<frmMain>(ctx);
+        window = std::make_unique<frmMain>(ctx, book);
         loaded = window->load();
         if (!loaded)
             return false;
-        page = std::make_unique<PageView>(ctx,
+        page = std::make_unique<PageView>(ctx, book,
             PageWidgets { window.get(), window->txtMain, window->txtNote, window->txtFind,
-                &window->datMain->cursor(), [this] { window->applyDisplayToBoxes(); } });
-        nav = std::make_unique<Navigation>(ctx, *window, *page);
-        search = std::make_unique<Search>(ctx, *window, *page);
-        notes = std::make_unique<Notes>(ctx, *window);
-        output = std::make_unique<Output>(ctx, *window, *page, *nav);
-        feast = std::make_unique<FeastPreparation>(ctx, *window);
+                [this] { window->applyDisplayToBoxes(); } });
+        nav = std::make_unique<Navigation>(ctx, book, *window, *page);
+        search = std::make_unique<Search>(ctx, book, *window, *page);
+        notes = std::make_unique<Notes>(ctx, book, *window);
+        output = std::make_unique<Output>(ctx, book, *window, *page, *nav);
+        feast = std::make_unique<FeastPreparation>(ctx, book, *window);
         opened = page->open();
         if (opened)
-            guards = std::make_unique<Safeguards>(ctx, *window, *page);
+            guards = std::make_unique<Safeguards>(ctx, book, *window, *page);
         return opened;
     }
 
-    RecordCursor& cursor() { return window->datMain->cursor(); }
+    RecordCursor& cursor() { return book.cursor(); }
     bool show() { return showActive(window.get()); }
     // Types into the note box as the reader does, replacing what it holds.
     void typeNote(const QString& text)
@@ -91,6 +92,7 @@ struct SafetyHarness {
     FixedClock clock { QDate(2026, 5, 1) };
     SettingsStore store;
     AppContext ctx;
+    Book book;
     std::unique_ptr<frmMain> window;
     std::unique_ptr<PageView> page;
     std::unique_ptr<Navigation> nav;

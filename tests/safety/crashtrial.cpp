@@ -11,6 +11,7 @@
 //       waits, with the note still in the box, for the end the test sends.
 
 #include "AppContext.h"
+#include "Book.h"
 #include "Clock.h"
 #include "DataControl.h"
 #include "FeastPreparation.h"
@@ -87,20 +88,21 @@ int main(int argc, char** argv)
 
     FillTables(ctx);
     store.LoadSettings(ctx.settings);
-    frmMain window(ctx);
+    Book book;
+    frmMain window(ctx, book);
     if (!window.load())
         return 1;
-    PageView page(ctx,
-        PageWidgets { &window, window.txtMain, window.txtNote, window.txtFind, &window.datMain->cursor(),
+    PageView page(ctx, book,
+        PageWidgets { &window, window.txtMain, window.txtNote, window.txtFind,
             [&window] { window.applyDisplayToBoxes(); } });
-    Navigation navigation(ctx, window, page);
-    Search search(ctx, window, page);
-    Notes notes(ctx, window);
-    Output output(ctx, window, page, navigation);
-    FeastPreparation feast(ctx, window);
+    Navigation navigation(ctx, book, window, page);
+    Search search(ctx, book, window, page);
+    Notes notes(ctx, book, window);
+    Output output(ctx, book, window, page, navigation);
+    FeastPreparation feast(ctx, book, window);
     if (!page.open())
         return 1;
-    Safeguards safeguards(ctx, window, page);
+    Safeguards safeguards(ctx, book, window, page);
     window.show();
 
     auto* next = window.datMain->findChild<QToolButton*>(QStringLiteral("cmdNext"));
@@ -112,7 +114,7 @@ int main(int argc, char** argv)
                 const int section = CrashTrialNote::sectionOf(n);
                 typeNote(window.txtNote, CrashTrialNote::text(n));
                 QTest::mouseClick(section == 1 ? next : previous, Qt::LeftButton);
-                if (window.datMain->cursor().hasPendingNote())
+                if (book.cursor().hasPendingNote())
                     return; // the write failed: a message says why
                 say("wrote " + QByteArray::number(section) + ' ' + QByteArray::number(n));
             }

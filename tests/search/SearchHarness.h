@@ -30,7 +30,7 @@ struct SearchHarness : ReadingHarness {
     explicit SearchHarness(const std::vector<FixtureSection>& sections, int perPage = 1)
         : ReadingHarness(sections, perPage)
     {
-        start([this] { search = std::make_unique<Search>(ctx, *window, *page); });
+        start([this] { search = std::make_unique<Search>(ctx, reading, *window, *page); });
     }
 
     bool show() { return ReadingHarness::show() && waitActive(window.get()); }

@@ -1,4 +1,5 @@
 #include "AppContext.h"
+#include "Book.h"
 #include "BookFixture.h"
 #include "PageView.h"
 #include "RecordCursor.h"
@@ -24,7 +25,7 @@ struct Harness {
         txtFind = new QLineEdit(&window);
         cursor.setDatabaseName(book.path());
         view = std::make_unique<PageView>(
-            ctx, PageWidgets { &window, txtMain, txtNote, txtFind, &cursor, [this] { ++fontsApplied; } });
+            ctx, reading, PageWidgets { &window, txtMain, txtNote, txtFind, [this] { ++fontsApplied; } });
     }
 
     BookFixture book;
@@ -34,7 +35,8 @@ struct Harness {
     QPlainTextEdit* txtMain;
     QPlainTextEdit* txtNote;
     QLineEdit* txtFind;
-    RecordCursor cursor;
+    Book reading;
+    RecordCursor& cursor = reading.cursor();
     std::unique_ptr<PageView> view;
     int fontsApplied = 0;
 };
@@ -98,7 +100,7 @@ private Q_SLOTS:
         QCOMPARE(h.cursor.id(), startId); // back on the page's first section
     }
 
-    void compositionDoesNotRecompose()
+    void compositionReadsWithoutMoving()
     {
         Harness h(labelledBook());
         h.ctx.display().ParagraphsPerPage = 4;
@@ -106,10 +108,12 @@ private Q_SLOTS:
         QSignalSpy moved(&h.cursor, &RecordCursor::reposition);
         QSignalSpy changed(h.txtMain, &QPlainTextEdit::textChanged);
         h.cursor.moveNext();
-        // One move, four steps of the walk and the return, each repositioning;
-        // the page box is emptied and filled once.
-        QCOMPARE(moved.count(), 6);
-        QCOMPARE(changed.count(), 2);
+        // The page is read without moving the cursor: one move, one
+        // reposition, and the page box filled once, with the new page.
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(h.view->pageText().startsWith(QStringLiteral("Section 2 text.")));
+        QCOMPARE(h.cursor.id(), 2);
         QVERIFY(!h.ctx.flags.gComposing);
     }
 
