@@ -160,7 +160,7 @@ void runCoreBench(const QString& book)
     Book pageBook;
     RecordCursor& pageCursor = pageBook.cursor();
     pageCursor.setDatabaseName(book);
-    PageView view(ctx, pageBook, PageWidgets { &window, txtMain, txtNote, txtFind, {} });
+    PageView view(ctx, pageBook, PageWidgets { &window, txtMain, txtFind, {} });
     view.open();
     pageCursor.recordCount();
     pageCursor.setAbsolutePosition(pageCursor.recordCount() / 2);

@@ -1,4 +1,5 @@
 #include "Book.h"
+#include "NoteKeeper.h"
 #include "NotesBench.h"
 
 #include "AppContext.h"
@@ -100,7 +101,8 @@ bool runNotesBench(const QString& book)
         Book pageBook;
         RecordCursor& pageCursor = pageBook.cursor();
         pageCursor.setDatabaseName(copy.fileName());
-        PageView view(ctx, pageBook, PageWidgets { &window, txtMain, txtNote, txtFind, {} });
+        PageView view(ctx, pageBook, PageWidgets { &window, txtMain, txtFind, {} });
+        NoteKeeper keeper(ctx, pageBook, view, NoteWidgets { txtNote });
         view.open();
         frmNoteSearch search(ctx, pageCursor, txtNote, &window);
         search.txtNoteSearch->setText(QStringLiteral("zzqx nowhere"));

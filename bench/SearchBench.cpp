@@ -113,7 +113,7 @@ struct Program {
         window = std::make_unique<frmMain>(ctx, book);
         window->load();
         page = std::make_unique<PageView>(ctx, book,
-            PageWidgets { window.get(), window->txtMain, window->txtNote, window->txtFind,
+            PageWidgets { window.get(), window->txtMain, window->txtFind,
                 [this] { window->applyDisplayToBoxes(); } });
         search = std::make_unique<Search>(ctx, book, *window, *page);
         page->open();

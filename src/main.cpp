@@ -10,6 +10,7 @@
 #include "FontConfigWarmup.h"
 #include "FillTables.h"
 #include "Navigation.h"
+#include "NoteKeeper.h"
 #include "Notes.h"
 #include "Output.h"
 #include "PageView.h"
@@ -131,8 +132,10 @@ int main(int argc, char** argv)
         return 1;
 
     PageView page(ctx, book,
-        PageWidgets { &window, window.txtMain, window.txtNote, window.txtFind,
+        PageWidgets { &window, window.txtMain, window.txtFind,
             [&window] { window.applyDisplayToBoxes(); } });
+    NoteKeeper noteKeeper(ctx, book, page, NoteWidgets { window.txtNote });
+    window.setNoteSettler([&noteKeeper](bool unattended) { return noteKeeper.settleForExit(unattended); });
     Navigation navigation(ctx, book, window, page);
     Search search(ctx, book, window, page);
     Notes notes(ctx, book, window);
@@ -153,7 +156,10 @@ int main(int argc, char** argv)
             QCoreApplication::exit(1);
         },
         Qt::QueuedConnection);
-    Safeguards safeguards(ctx, book, window, page);
+    Safeguards safeguards(window);
+    // Once the window is up: the notices about the book and the notes kept
+    // from an earlier run.
+    QTimer::singleShot(0, &noteKeeper, &NoteKeeper::checkAtStart);
 
     // The splash stays until the first page is on screen.
     FirstPaint firstPage(window.txtMain->viewport(), [&] {

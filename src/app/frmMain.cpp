@@ -40,17 +40,6 @@ QString indexed(const char* name, int index)
     return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
 }
 
-// Asked so that the answer a reader gives by pressing Enter keeps the note.
-QString noteLostQuestion(const QString& error, bool keptForNextStart)
-{
-    return QStringLiteral("Your note could not be saved to the book:\r\n\r\n") + error
-        + (keptForNextStart
-                ? QStringLiteral("\r\n\r\nKeep Corvessa open so that your note can still be saved? "
-                                 "Choose No to quit; the note is kept and offered again at the next start.")
-                : QStringLiteral("\r\n\r\nKeep Corvessa open so that your note can still be saved? "
-                                 "Choose No to quit and lose the note."));
-}
-
 // The frames' rows as first laid out; the layout moves the frames up and down only.
 constexpr int kFrameTop = 2205;
 constexpr int kFrameHeight = 1095;
@@ -286,24 +275,8 @@ void frmMain::applyDisplayToBoxes()
 
 bool frmMain::shutdown()
 {
-    bool noteWritten = false;
-    QString error;
-    {
-        // This question is the one message about it; the cursor's own report
-        // of a failed write would only come first and say the same.
-        const QSignalBlocker quiet(&m_book.cursor());
-        noteWritten = m_book.cursor().flushNote(&error);
-    }
-    if (!noteWritten) {
-        const bool kept = m_keepUnsavedNotes && m_keepUnsavedNotes();
-        // A reader's note is never dropped without the reader saying so; with
-        // nobody to ask, it goes where the next start finds it.
-        if (!m_unattended
-            && (!m_ctx.prompter
-                || m_ctx.prompter->message(noteLostQuestion(error, kept), MsgIcon::Question, MsgButtons::YesNo)
-                    != MsgAnswer::No))
-            return false;
-    }
+    if (m_settleNote && !m_settleNote(m_unattended))
+        return false;
     if (m_ctx.store && !m_ctx.store->SaveSettings(m_ctx.settings) && m_ctx.prompter && !m_unattended)
         m_ctx.prompter->message(
             QStringLiteral("Your settings could not be saved.\r\n\r\n") + m_ctx.store->errorString(),
@@ -313,14 +286,8 @@ bool frmMain::shutdown()
 
 void frmMain::saveUnattended()
 {
-    QString error;
-    bool noteWritten = false;
-    {
-        const QSignalBlocker quiet(&m_book.cursor());
-        noteWritten = m_book.cursor().flushNote(&error);
-    }
-    if (!noteWritten && m_keepUnsavedNotes)
-        m_keepUnsavedNotes();
+    if (m_settleNote)
+        m_settleNote(true);
     if (m_ctx.store)
         m_ctx.store->SaveSettings(m_ctx.settings);
 }
@@ -330,7 +297,7 @@ void frmMain::endUnattended()
     m_unattended = true;
     if (m_closing) {
         // The exit question about an unsaved note is open and nobody will
-        // answer it: the keeper has the note by now, so save and leave.
+        // answer it: the note is kept by now, so save and leave.
         if (m_ctx.store)
             m_ctx.store->SaveSettings(m_ctx.settings);
         m_ended = true;

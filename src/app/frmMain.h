@@ -58,16 +58,17 @@ public:
 
     // Ends the run as File, Exit does, for a caller with no reader to ask
     // (the session ending, a signal): no question and no message; notes the
-    // book refuses go to the keeper below.
+    // book refuses go where the note settler keeps them.
     void endUnattended();
-    // Saves what File, Exit saves (the note, or the keeper has it; the
-    // settings), asking nothing, and stays open: the desktop session is
+    // Saves what File, Exit saves (the note, or it is kept for the next
+    // start; the settings), asking nothing, and stays open: the desktop session is
     // about to end and will say whether it does.
     void saveUnattended();
     bool hasEnded() const { return m_ended; }
-    // Keeps the notes the book refused somewhere safe when the run ends
-    // without them; true when they are kept.
-    void setUnsavedNoteKeeper(std::function<bool()> keeper) { m_keepUnsavedNotes = std::move(keeper); }
+    // Asked first at every end of the run, with whether a reader is there to
+    // answer: settles the note (see NoteKeeper::settleForExit); false keeps
+    // the window open.
+    void setNoteSettler(std::function<bool(bool unattended)> settle) { m_settleNote = std::move(settle); }
 
     QGroupBox* famHidden;
     QPlainTextEdit* txtMain;
@@ -136,5 +137,5 @@ private:
     bool m_closing = false; // asking whether to quit
     bool m_ended = false; // settings saved; a later close only closes
     bool m_unattended = false;
-    std::function<bool()> m_keepUnsavedNotes;
+    std::function<bool(bool unattended)> m_settleNote;
 };

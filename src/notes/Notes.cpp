@@ -4,7 +4,6 @@
 #include "BookmarkSlots.h"
 #include "CriteriaError.h"
 #include "Book.h"
-#include "NoteBox.h"
 #include "Prompter.h"
 #include "RecordCursor.h"
 #include "frmAddBookMark.h"
@@ -19,7 +18,6 @@ Notes::Notes(AppContext& context, Book& book, frmMain& window, QObject* parent)
     , m_ctx(context)
     , m_book(book)
     , m_window(window)
-    , m_noteBox(new NoteBox(window.txtNote, this))
 {
     // The separator under the two commands stays while no bookmark is kept,
     // so the menu always shows its two parts.

@@ -1,13 +1,13 @@
 #pragma once
-// Notes and bookmarks from the main window: the note box's own rules, the
-// Tools entry that opens the note search, and the BookMark menu with its
-// entries for the bookmarks, the jump to one, and the two bookmark dialogs.
+// Notes and bookmarks from the main window: the Tools entry that opens the
+// note search, and the BookMark menu with its entries for the bookmarks, the
+// jump to one, and the two bookmark dialogs. (The note itself is kept by
+// NoteKeeper.)
 
 #include <QObject>
 
 struct AppContext;
 class Book;
-class NoteBox;
 class RecordCursor;
 class frmAddBookMark;
 class frmBookMark;
@@ -30,13 +30,10 @@ public:
     frmAddBookMark* showAddBookmark();
     frmBookMark* showEditBookmarks();
 
-    NoteBox& noteBox() const { return *m_noteBox; }
-
 private:
     RecordCursor& cursor() const;
 
     AppContext& m_ctx;
     Book& m_book;
     frmMain& m_window;
-    NoteBox* m_noteBox;
 };

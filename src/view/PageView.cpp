@@ -34,11 +34,6 @@ PageView::PageView(AppContext& context, Book& book, PageWidgets widgets, QObject
     , m_w(std::move(widgets))
 {
     connect(&m_cursor, &RecordCursor::reposition, this, &PageView::onReposition);
-    // Queued: the write fails inside a move, often in the middle of a page
-    // composition; the reader is told once the page stands.
-    connect(
-        &m_cursor, &RecordCursor::noteWriteFailed, this, &PageView::reportNoteFailure, Qt::QueuedConnection);
-    connect(m_w.txtNote, &QPlainTextEdit::textChanged, this, &PageView::noteEdited);
 }
 
 bool PageView::open()
@@ -73,7 +68,7 @@ void PageView::onReposition()
             m_pageText.clear();
             m_w.txtMain->clear();
             m_w.window->setWindowTitle(kTitle);
-            bindNote();
+            Q_EMIT sectionShown();
             return;
         }
         m_ctx.prompter->message(
@@ -106,7 +101,7 @@ void PageView::WriteTextToScreen()
         m_w.txtMain->setPlainText(forTextBox(m_pageText));
         AssignCaption(page.fromPage, QString::number(page.toPage));
     }
-    bindNote();
+    Q_EMIT sectionShown();
 
     const QString findText = m_w.txtFind->text();
     if (PageText::highlightStart(m_w.txtMain->toPlainText(), findText) > 0)
@@ -138,28 +133,4 @@ void PageView::ApplyDisplaySettings()
     if (m_w.applyFontsAndColours)
         m_w.applyFontsAndColours();
     WriteTextToScreen();
-}
-
-void PageView::bindNote()
-{
-    m_bindingNote = true;
-    m_w.txtNote->setPlainText(m_cursor.note());
-    m_bindingNote = false;
-}
-
-void PageView::noteEdited()
-{
-    if (m_bindingNote || m_ctx.flags.gComposing)
-        return;
-    m_cursor.editNote(m_w.txtNote->toPlainText());
-}
-
-void PageView::reportNoteFailure(const QString& error)
-{
-    if (!m_reportNoteFailures)
-        return;
-    m_ctx.prompter->message(QStringLiteral("Your note could not be saved to the book:\r\n\r\n%1\r\n\r\n"
-                                           "It is kept, and will be saved at the next chance.")
-                                .arg(error),
-        MsgIcon::Exclamation);
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The reading view: composes the page from the main cursor's current record
-// into the page box, sets the window caption, keeps the note box bound to the
-// current record's note, and answers the cursor's reposition event.
+// The reading view: composes the page from the book's current record into
+// the page box, sets the window caption, highlights the find text, and
+// answers the cursor's reposition event.
 
 #include <QObject>
 #include <QString>
@@ -17,7 +17,6 @@ class QWidget;
 struct PageWidgets {
     QWidget* window = nullptr; // its caption names the page
     QPlainTextEdit* txtMain = nullptr;
-    QPlainTextEdit* txtNote = nullptr;
     QLineEdit* txtFind = nullptr;
     std::function<void()> applyFontsAndColours; // to both boxes
 };
@@ -44,20 +43,17 @@ public:
     // print use (the page box holds one character per line break).
     QString pageText() const { return m_pageText; }
 
-    // Off while the reader has been told once that the book cannot take notes.
-    void setReportNoteFailures(bool report) { m_reportNoteFailures = report; }
+Q_SIGNALS:
+    // The page of the current section stands (or the book has none): its
+    // note is to be shown.
+    void sectionShown();
 
 private:
     void onReposition();
-    void bindNote();
-    void noteEdited();
-    void reportNoteFailure(const QString& error);
 
     AppContext& m_ctx;
     Book& m_book;
     RecordCursor& m_cursor;
     PageWidgets m_w;
     QString m_pageText;
-    bool m_bindingNote = false;
-    bool m_reportNoteFailures = true;
 };

@@ -277,64 +277,6 @@ private Q_SLOTS:
         QCOMPARE(h.prompter.last().icon, MsgIcon::Exclamation);
         QVERIFY(h.prompter.last().text.contains(store.errorString()));
     }
-
-    void failedNoteAtExitAsks()
-    {
-        BookFixture book(BookFixture::numbered(4));
-        QTemporaryDir folder;
-        const QString ini = folder.filePath(QStringLiteral("vorlend.ini"));
-        SettingsStore store(ini);
-        MainHarness h;
-        h.ctx.store = &store;
-        h.ctx.bookPath = book.path();
-        QVERIFY(h.window->load());
-        QVERIFY(h.show());
-        RecordCursor& cursor = h.window->datMain->cursor();
-        cursor.refresh();
-        cursor.editNote(QStringLiteral("A thought worth keeping"));
-        if (!book.setReadOnly(true))
-            QSKIP("this file system cannot make the book read-only");
-
-        // Yes, keep it open: the window stays, nothing is saved, the note is still held.
-        h.prompter.expect(MsgAnswer::Yes);
-        QVERIFY(!h.window->close());
-        QCOMPARE(h.prompter.messages.size(), 1);
-        QCOMPARE(h.prompter.last().buttons, MsgButtons::YesNo);
-        QCOMPARE(h.prompter.last().icon, MsgIcon::Question);
-        // The question names what went wrong.
-        QVERIFY(!h.prompter.last().text.contains(QStringLiteral(":\r\n\r\n\r\n\r\nKeep")));
-        QVERIFY(h.window->isVisible());
-        QVERIFY(!QFile::exists(ini));
-        QVERIFY(cursor.hasPendingNote());
-
-        // No: the reader chose to quit without it.
-        h.prompter.expect(MsgAnswer::No);
-        QVERIFY(h.window->close());
-        QVERIFY(!h.window->isVisible());
-        QVERIFY(QFile::exists(ini));
-        QVERIFY(book.setReadOnly(false));
-    }
-
-    void noteWrittenOnceTheBookIsWritableAgain()
-    {
-        BookFixture book(BookFixture::numbered(4));
-        MainHarness h;
-        h.ctx.bookPath = book.path();
-        QVERIFY(h.window->load());
-        QVERIFY(h.show());
-        RecordCursor& cursor = h.window->datMain->cursor();
-        cursor.refresh();
-        cursor.editNote(QStringLiteral("Second try"));
-        if (!book.setReadOnly(true))
-            QSKIP("this file system cannot make the book read-only");
-        h.prompter.expect(MsgAnswer::Yes);
-        QVERIFY(!h.window->close());
-
-        QVERIFY(book.setReadOnly(false));
-        QVERIFY(h.window->close()); // no question this time
-        QCOMPARE(h.prompter.messages.size(), 1);
-        QCOMPARE(book.storedNote(1), QStringLiteral("Second try"));
-    }
 };
 
 CORVESSA_TEST(TestStartup)

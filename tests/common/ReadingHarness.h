@@ -1,6 +1,6 @@
 #pragma once
 // The real main window over a fixture book, with its reading view and
-// navigation wired as the program wires them, scripted message boxes and
+// navigation and the note's keeper wired as the program wires them, scripted message boxes and
 // common dialog, and a recording printer. Each folder's harness derives from
 // it, sets what else its context needs, and calls start() with its own
 // controller.
@@ -10,6 +10,7 @@
 #include "Book.h"
 #include "DataControl.h"
 #include "Navigation.h"
+#include "NoteKeeper.h"
 #include "PageView.h"
 #include "RecordCursor.h"
 #include "RecordingPrintSink.h"
@@ -44,8 +45,10 @@ struct ReadingHarness {
         window = std::make_unique<frmMain>(ctx, reading);
         loaded = window->load();
         page = std::make_unique<PageView>(ctx, reading,
-            PageWidgets { window.get(), window->txtMain, window->txtNote, window->txtFind,
+            PageWidgets { window.get(), window->txtMain, window->txtFind,
                 [this] { window->applyDisplayToBoxes(); } });
+        keeper = std::make_unique<NoteKeeper>(ctx, reading, *page, NoteWidgets { window->txtNote });
+        window->setNoteSettler([this](bool unattended) { return keeper->settleForExit(unattended); });
         nav = std::make_unique<Navigation>(ctx, reading, *window, *page);
         if (attach)
             attach();
@@ -69,6 +72,7 @@ struct ReadingHarness {
     Book reading; // outlives the window, whose data control stands over its cursor
     std::unique_ptr<frmMain> window;
     std::unique_ptr<PageView> page;
+    std::unique_ptr<NoteKeeper> keeper;
     std::unique_ptr<Navigation> nav;
     bool loaded = false;
     bool opened = false;

@@ -147,7 +147,7 @@ private Q_SLOTS:
         h.standOn(3);
         QPlainTextEdit* txtNote = h.window->txtNote;
         emptyBox(txtNote);
-        h.notes->noteBox().applyEmptyNoteRule();
+        h.keeper->noteBox().applyEmptyNoteRule();
         QCOMPARE(txtNote->toPlainText(), QStringLiteral(" "));
         txtNote->undo();
         QCOMPARE(txtNote->toPlainText(), QString());

@@ -12,6 +12,7 @@
 #include "FeastPreparation.h"
 #include "FillTables.h"
 #include "Navigation.h"
+#include "NoteKeeper.h"
 #include "Notes.h"
 #include "Output.h"
 #include "PageView.h"
@@ -30,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <memory>
 
@@ -56,16 +58,20 @@ struct SafetyHarness {
         if (!loaded)
             return false;
         page = std::make_unique<PageView>(ctx, book,
-            PageWidgets { window.get(), window->txtMain, window->txtNote, window->txtFind,
+            PageWidgets { window.get(), window->txtMain, window->txtFind,
                 [this] { window->applyDisplayToBoxes(); } });
+        keeper = std::make_unique<NoteKeeper>(ctx, book, *page, NoteWidgets { window->txtNote });
+        window->setNoteSettler([this](bool unattended) { return keeper->settleForExit(unattended); });
         nav = std::make_unique<Navigation>(ctx, book, *window, *page);
         search = std::make_unique<Search>(ctx, book, *window, *page);
         notes = std::make_unique<Notes>(ctx, book, *window);
         output = std::make_unique<Output>(ctx, book, *window, *page, *nav);
         feast = std::make_unique<FeastPreparation>(ctx, book, *window);
         opened = page->open();
-        if (opened)
-            guards = std::make_unique<Safeguards>(ctx, book, *window, *page);
+        if (opened) {
+            guards = std::make_unique<Safeguards>(*window);
+            QTimer::singleShot(0, keeper.get(), &NoteKeeper::checkAtStart);
+        }
         return opened;
     }
 
@@ -95,6 +101,7 @@ struct SafetyHarness {
     Book book;
     std::unique_ptr<frmMain> window;
     std::unique_ptr<PageView> page;
+    std::unique_ptr<NoteKeeper> keeper;
     std::unique_ptr<Navigation> nav;
     std::unique_ptr<Search> search;
     std::unique_ptr<Notes> notes;

@@ -17,6 +17,7 @@
 #include "FeastPreparation.h"
 #include "FillTables.h"
 #include "Navigation.h"
+#include "NoteKeeper.h"
 #include "Notes.h"
 #include "Output.h"
 #include "PageView.h"
@@ -93,8 +94,10 @@ int main(int argc, char** argv)
     if (!window.load())
         return 1;
     PageView page(ctx, book,
-        PageWidgets { &window, window.txtMain, window.txtNote, window.txtFind,
+        PageWidgets { &window, window.txtMain, window.txtFind,
             [&window] { window.applyDisplayToBoxes(); } });
+    NoteKeeper noteKeeper(ctx, book, page, NoteWidgets { window.txtNote });
+    window.setNoteSettler([&noteKeeper](bool unattended) { return noteKeeper.settleForExit(unattended); });
     Navigation navigation(ctx, book, window, page);
     Search search(ctx, book, window, page);
     Notes notes(ctx, book, window);
@@ -102,7 +105,8 @@ int main(int argc, char** argv)
     FeastPreparation feast(ctx, book, window);
     if (!page.open())
         return 1;
-    Safeguards safeguards(ctx, book, window, page);
+    Safeguards safeguards(window);
+    QTimer::singleShot(0, &noteKeeper, &NoteKeeper::checkAtStart);
     window.show();
 
     auto* next = window.datMain->findChild<QToolButton*>(QStringLiteral("cmdNext"));

@@ -20,16 +20,16 @@ private Q_SLOTS:
         QElapsedTimer sinceKey;
         sinceKey.start();
         QCOMPARE(book.storedNote(1), QString()); // not on every keystroke
-        QTest::qWait(Safeguards::kAutosaveMs * 6 / 10);
+        QTest::qWait(NoteKeeper::kAutosaveMs * 6 / 10);
         QTest::keyClicks(h.window->txtNote, QStringLiteral(", finished"));
         sinceKey.restart();
-        QTest::qWait(Safeguards::kAutosaveMs * 6 / 10);
+        QTest::qWait(NoteKeeper::kAutosaveMs * 6 / 10);
         // Each keystroke puts the write off again (checked only when this
         // machine kept to the time).
-        if (sinceKey.elapsed() < Safeguards::kAutosaveMs * 9 / 10)
+        if (sinceKey.elapsed() < NoteKeeper::kAutosaveMs * 9 / 10)
             QCOMPARE(book.storedNote(1), QString());
         QTRY_COMPARE_WITH_TIMEOUT(
-            book.storedNote(1), QStringLiteral("Half a thought, finished"), Safeguards::kAutosaveMs * 3);
+            book.storedNote(1), QStringLiteral("Half a thought, finished"), NoteKeeper::kAutosaveMs * 3);
         QVERIFY(!h.cursor().hasPendingNote());
         QCOMPARE(h.cursor().id(), 1); // the reader is where they were
         QVERIFY(h.window->txtNote->hasFocus());
@@ -49,7 +49,7 @@ private Q_SLOTS:
         QVERIFY(h.show());
         h.typeNote(QString());
         QVERIFY(h.cursor().hasPendingNote());
-        QTest::qWait(Safeguards::kAutosaveMs + 500);
+        QTest::qWait(NoteKeeper::kAutosaveMs + 500);
         QCOMPARE(book.storedNote(1), QStringLiteral("Old thought"));
         QTest::keyClick(h.window->txtNote, Qt::Key_Tab); // the reader leaves the box
         h.next();
@@ -67,7 +67,7 @@ private Q_SLOTS:
         const QByteArray before = fileDigest(book.path());
         h.next();
         h.next();
-        QVERIFY(!h.guards->autosaveTimer().isActive());
+        QVERIFY(!h.keeper->autosaveTimer().isActive());
         QVERIFY(h.window->close());
         QCOMPARE(fileDigest(book.path()), before);
     }

@@ -278,7 +278,7 @@ private Q_SLOTS:
         int status = 0;
         QCOMPARE(::waitpid(holder, &status, 0), holder);
         QCOMPARE(WEXITSTATUS(status), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!h.cursor().hasPendingNote(), Safeguards::kRetryMs + 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!h.cursor().hasPendingNote(), NoteKeeper::kRetryMs + 3000);
         QCOMPARE(book.storedNote(1), QStringLiteral("Waited for"));
         QVERIFY(!QFile::exists(NoteRecovery::besideSettings(h.store.path())));
         QVERIFY(h.window->close());
@@ -379,7 +379,7 @@ private Q_SLOTS:
         QCOMPARE(readBytes(path), before);
         QCOMPARE(NoteRecovery(NoteRecovery::besideSettings(h.store.path())).notesFor(path).size(), 1);
         QFile::remove(disk.dir.filePath(QStringLiteral("filler")));
-        QTRY_VERIFY_WITH_TIMEOUT(!h.cursor().hasPendingNote(), Safeguards::kRetryMs + 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!h.cursor().hasPendingNote(), NoteKeeper::kRetryMs + 3000);
         QVERIFY(h.window->close());
     }
     // The page export and the feast programme onto a disk with no room: the

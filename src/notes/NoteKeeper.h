@@ -1,0 +1,89 @@
+#pragma once
+// The one owner of the reader's note, from the note box to the book file:
+// - the box shows the note of the section the page begins with, and what
+//   the reader types is handed to the cursor's note field at once;
+// - the empty-note rule of the box (NoteBox);
+// - a note being typed is written to the book about two seconds after the
+//   last keystroke, so a crash or a power cut loses at most those seconds
+//   (the cursor itself writes it when the reader leaves the section);
+// - a note the book refuses (read-only, locked, a full disk) is reported
+//   once the page stands, retried every few seconds, and kept in a recovery
+//   file beside the settings, which the next start offers back;
+// - at exit the note is written, or kept and the reader asked whether to
+//   quit without it;
+// - a read-only book and an empty one are announced once, at start.
+
+#include "NoteRecovery.h"
+
+#include <QObject>
+#include <QTimer>
+#include <memory>
+
+struct AppContext;
+class Book;
+class NoteBox;
+class PageView;
+class QPlainTextEdit;
+class RecordCursor;
+
+struct NoteWidgets {
+    QPlainTextEdit* txtNote = nullptr;
+};
+
+class NoteKeeper : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kAutosaveMs = 2000;
+    static constexpr int kRetryMs = 5000;
+
+    // Binds the box to the section of each page the view shows.
+    NoteKeeper(AppContext& ctx, Book& book, PageView& page, NoteWidgets widgets, QObject* parent = nullptr);
+    ~NoteKeeper() override;
+
+    NoteBox& noteBox() const { return *m_noteBox; }
+
+    // The start-up checks, once the book is open and the window up: the
+    // empty-book and read-only notices, then each recovered note.
+    void checkAtStart();
+
+    // For the end of the run: writes the pending note. When the book
+    // refuses it, keeps it in the recovery file and, unless nobody is there
+    // to answer, asks the reader whether to quit without it. True when the
+    // run may end.
+    bool settleForExit(bool unattended);
+
+    // The notes the book holds pending, kept in the recovery file; true when
+    // there were none or they are kept.
+    bool keepPendingNotes();
+    // True when the book file and its folder can be written (the journal
+    // goes beside the file).
+    static bool bookWritable(const QString& path);
+
+    NoteRecovery* recovery() { return m_recovery.get(); }
+    const QTimer& autosaveTimer() const { return m_autosave; }
+
+private:
+    void showNote();
+    void noteTyped();
+    void autosave();
+    void afterMove();
+    void writeFailed(const QString& error);
+    void reportFailure(const QString& error);
+    void offerRecovered();
+    void restore(const RecoveredNote& note);
+    QList<RecoveredNote> pendingNotes() const;
+    RecordCursor& cursor() const;
+    QString bookPath() const;
+
+    AppContext& m_ctx;
+    Book& m_book;
+    NoteWidgets m_w;
+    NoteBox* m_noteBox;
+    std::unique_ptr<NoteRecovery> m_recovery; // none without a settings store
+    QTimer m_autosave;
+    bool m_showing = false; // the box is being filled with the section's note
+    bool m_kept = false; // the recovery file may hold notes of this book
+    QList<RecoveredNote> m_unplaced; // kept for record IDs this book lacks
+    bool m_readOnly = false; // announced at start: each failed write would only repeat it
+    bool m_pending = false; // a note was pending at the last look
+};
