@@ -113,9 +113,9 @@ struct Program {
         window = std::make_unique<frmMain>(ctx, book);
         window->load();
         page = std::make_unique<PageView>(ctx, book,
-            PageWidgets { window.get(), window->txtMain, window->txtFind,
+            PageWidgets { window.get(), window->controls().txtMain, window->controls().txtFind,
                 [this] { window->applyDisplayToBoxes(); } });
-        search = std::make_unique<Search>(ctx, book, *window, *page);
+        search = std::make_unique<Search>(ctx, book, *window, SearchWidgets::of(window->controls()), *page);
         page->open();
         window->show();
         QCoreApplication::processEvents();
@@ -127,9 +127,9 @@ struct Program {
     // A caret at the page's start, so Next goes to the cursor at once.
     void caretAtStart()
     {
-        QTextCursor caret = window->txtMain->textCursor();
+        QTextCursor caret = window->controls().txtMain->textCursor();
         caret.setPosition(0);
-        window->txtMain->setTextCursor(caret);
+        window->controls().txtMain->setTextCursor(caret);
     }
 
     SilentPrompter prompter;
@@ -209,7 +209,7 @@ void benchSearch(const QString& book)
             std::vector<double> times;
             for (int i = 0; i < 21; ++i) {
                 program.standOn(middle);
-                program.window->txtFind->setText(text);
+                program.window->controls().txtFind->setText(text);
                 program.caretAtStart();
                 QElapsedTimer timer;
                 timer.start();

@@ -132,14 +132,14 @@ int main(int argc, char** argv)
         return 1;
 
     PageView page(ctx, book,
-        PageWidgets { &window, window.txtMain, window.txtFind,
+        PageWidgets { &window, window.controls().txtMain, window.controls().txtFind,
             [&window] { window.applyDisplayToBoxes(); } });
-    NoteKeeper noteKeeper(ctx, book, page, NoteWidgets { window.txtNote });
+    NoteKeeper noteKeeper(ctx, book, page, NoteWidgets { window.controls().txtNote });
     window.setNoteSettler([&noteKeeper](bool unattended) { return noteKeeper.settleForExit(unattended); });
-    Navigation navigation(ctx, book, window, page);
-    Search search(ctx, book, window, page);
-    Notes notes(ctx, book, window);
-    Output output(ctx, book, window, page, navigation);
+    Navigation navigation(ctx, book, window, NavigationWidgets::of(window.controls()), page);
+    Search search(ctx, book, window, SearchWidgets::of(window.controls()), page);
+    Notes notes(ctx, book, window, NotesWidgets::of(window.controls()));
+    Output output(ctx, book, window, OutputWidgets::of(window.controls()), page, navigation);
     FeastPreparation feast(ctx, book, window);
 
     // The first page is composed before the window is seen, so a file that is
@@ -162,7 +162,7 @@ int main(int argc, char** argv)
     QTimer::singleShot(0, &noteKeeper, &NoteKeeper::checkAtStart);
 
     // The splash stays until the first page is on screen.
-    FirstPaint firstPage(window.txtMain->viewport(), [&] {
+    FirstPaint firstPage(window.controls().txtMain->viewport(), [&] {
         if (options.isSet(probe)) {
             std::printf("painted\ncpu-ms %.1f\n", threadCpuMs());
             std::fflush(stdout);

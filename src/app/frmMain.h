@@ -21,13 +21,48 @@ class QPushButton;
 class QRadioButton;
 class QScrollBar;
 
-class frmMain : public QMainWindow {
+// The main window's controls. The window keeps them to itself; main()
+// hands each controller the few it works on, in a struct of its own.
+struct MainControls {
+    QGroupBox* famHidden = nullptr;
+    QPlainTextEdit* txtMain = nullptr;
+    QPushButton* cmdBar = nullptr;
+    QPlainTextEdit* txtNote = nullptr;
+    QGroupBox* famTextToLookFor = nullptr;
+    QLineEdit* txtFind = nullptr;
+    std::array<QRadioButton*, 2> optFind {};
+    std::array<QPushButton*, 4> cmdFind {};
+    QGroupBox* famMove;
+    DataControl* datMain;
+    QScrollBar* hsbMain;
+    QGroupBox* famQuery;
+    std::array<QPushButton*, 2> cmdQuery {};
+    QGroupBox* famGoTo;
+    QComboBox* cmbGoto;
+    QPushButton* cmdGoTo;
+    QPushButton* cmdLocate;
+
+    // Indexed as the menus number their items; separators included, Tools
+    // has no item 0.
+    std::array<QAction*, 5> mnuFile {};
+    std::array<QAction*, 1> mnuEdit {};
+    std::array<QAction*, 6> mnuView {};
+    std::array<QAction*, 11> mnuPara {}; // 1 to 10
+    std::array<QAction*, 5> mnuFont {};
+    std::array<QAction*, 7> mnuTools {}; // 1 to 6
+    std::array<QAction*, 12> mnuBookMark {};
+    std::array<QAction*, 3> mnuHelp {};
+};
+
+class frmMain : public QMainWindow, private MainControls {
     Q_OBJECT
 public:
     frmMain(AppContext& ctx, Book& book, QWidget* parent = nullptr);
     ~frmMain() override;
 
     AppContext& context() { return m_ctx; }
+    // For the wiring in main() (and the tests, which drive the real controls).
+    const MainControls& controls() const { return *this; }
 
     // The window's load: tables, the book's path (the cursor is not opened
     // here), the section list, check marks, size and the display settings.
@@ -69,35 +104,6 @@ public:
     // answer: settles the note (see NoteKeeper::settleForExit); false keeps
     // the window open.
     void setNoteSettler(std::function<bool(bool unattended)> settle) { m_settleNote = std::move(settle); }
-
-    QGroupBox* famHidden;
-    QPlainTextEdit* txtMain;
-    QPushButton* cmdBar;
-    QPlainTextEdit* txtNote;
-    QGroupBox* famTextToLookFor;
-    QLineEdit* txtFind;
-    std::array<QRadioButton*, 2> optFind {};
-    std::array<QPushButton*, 4> cmdFind {};
-    QGroupBox* famMove;
-    DataControl* datMain;
-    QScrollBar* hsbMain;
-    QGroupBox* famQuery;
-    std::array<QPushButton*, 2> cmdQuery {};
-    QGroupBox* famGoTo;
-    QComboBox* cmbGoto;
-    QPushButton* cmdGoTo;
-    QPushButton* cmdLocate;
-
-    // Indexed as the menus number their items; separators included, Tools
-    // has no item 0.
-    std::array<QAction*, 5> mnuFile {};
-    std::array<QAction*, 1> mnuEdit {};
-    std::array<QAction*, 6> mnuView {};
-    std::array<QAction*, 11> mnuPara {}; // 1 to 10
-    std::array<QAction*, 5> mnuFont {};
-    std::array<QAction*, 7> mnuTools {}; // 1 to 6
-    std::array<QAction*, 12> mnuBookMark {};
-    std::array<QAction*, 3> mnuHelp {};
 
 Q_SIGNALS:
     void printRequested();

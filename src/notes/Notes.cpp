@@ -13,11 +13,17 @@
 
 #include <QMenu>
 
-Notes::Notes(AppContext& context, Book& book, frmMain& window, QObject* parent)
+NotesWidgets NotesWidgets::of(const MainControls& window)
+{
+    return NotesWidgets { window.txtNote, window.mnuBookMark };
+}
+
+Notes::Notes(AppContext& context, Book& book, frmMain& window, NotesWidgets widgets, QObject* parent)
     : QObject(parent)
     , m_ctx(context)
     , m_book(book)
     , m_window(window)
+    , m_w(widgets)
 {
     // The separator under the two commands stays while no bookmark is kept,
     // so the menu always shows its two parts.
@@ -39,15 +45,15 @@ RecordCursor& Notes::cursor() const
 void Notes::CreateMenu()
 {
     for (int entry = 3; entry <= 11; ++entry) {
-        m_window.mnuBookMark[size_t(entry)]->setText(QString());
-        m_window.mnuBookMark[size_t(entry)]->setVisible(false);
+        m_w.mnuBookMark[size_t(entry)]->setText(QString());
+        m_w.mnuBookMark[size_t(entry)]->setVisible(false);
     }
     const Bookmarks& bookmarks = m_ctx.settings.bookmarks;
     for (int n = 0; n < BookmarkSlots::kUsable; ++n) {
         const BookmarkSlot& slot = bookmarks[size_t(n)];
         if (slot.Text.isEmpty())
             continue;
-        QAction* entry = m_window.mnuBookMark[size_t(3 + n)];
+        QAction* entry = m_w.mnuBookMark[size_t(3 + n)];
         entry->setText(BookmarkSlots::menuCaption(slot));
         entry->setVisible(true);
     }
@@ -79,7 +85,7 @@ void Notes::jumpToBookmark(int index)
 
 frmNoteSearch* Notes::showNoteSearch()
 {
-    return frmNoteSearch::open(m_ctx, cursor(), m_window.txtNote, &m_window);
+    return frmNoteSearch::open(m_ctx, cursor(), m_w.txtNote, &m_window);
 }
 
 frmAddBookMark* Notes::showAddBookmark()

@@ -5,20 +5,33 @@
 // NoteKeeper.)
 
 #include <QObject>
+#include <array>
 
 struct AppContext;
+struct MainControls;
 class Book;
 class RecordCursor;
+class QAction;
+class QPlainTextEdit;
 class frmAddBookMark;
 class frmBookMark;
 class frmMain;
 class frmNoteSearch;
 
+// What notes and bookmarks work on in the main window: the note box, which
+// the note search highlights in, and the BookMark menu.
+struct NotesWidgets {
+    QPlainTextEdit* txtNote = nullptr;
+    std::array<QAction*, 12> mnuBookMark {};
+    static NotesWidgets of(const MainControls& window);
+};
+
 class Notes : public QObject {
     Q_OBJECT
 public:
     // Builds the bookmark entries of the menu at once.
-    Notes(AppContext& context, Book& book, frmMain& window, QObject* parent = nullptr);
+    // The window for its commands and as the dialogs' owner.
+    Notes(AppContext& context, Book& book, frmMain& window, NotesWidgets widgets, QObject* parent = nullptr);
 
     // Rebuilds the BookMark menu's entries 3 to 11 from the bookmark slots.
     void CreateMenu();
@@ -36,4 +49,5 @@ private:
     AppContext& m_ctx;
     Book& m_book;
     frmMain& m_window;
+    NotesWidgets m_w;
 };

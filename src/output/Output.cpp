@@ -32,11 +32,17 @@ template <typename Show> bool confirmed(Show show)
 }
 }
 
-Output::Output(AppContext& context, Book& book, frmMain& window, PageView& page, Navigation& navigation, QObject* parent)
+OutputWidgets OutputWidgets::of(const MainControls& window)
+{
+    return OutputWidgets { window.txtMain, window.txtNote };
+}
+
+Output::Output(AppContext& context, Book& book, frmMain& window, OutputWidgets widgets, PageView& page, Navigation& navigation, QObject* parent)
     : QObject(parent)
     , m_ctx(context)
     , m_book(book)
     , m_window(window)
+    , m_w(widgets)
     , m_page(page)
     , m_navigation(navigation)
 {
@@ -94,7 +100,7 @@ void Output::ExportText()
             != MsgAnswer::Yes)
         return;
     const QString text
-        = exportText(m_window.windowTitle(), m_page.pageText(), m_window.txtNote->toPlainText());
+        = exportText(m_window.windowTitle(), m_page.pageText(), m_w.txtNote->toPlainText());
     try {
         writeTextFile(path, text);
     } catch (const TextFileError& error) {
@@ -106,14 +112,14 @@ void Output::ExportText()
 
 void Output::CopyPage()
 {
-    CopySelection(m_ctx, m_window.txtMain, QStringLiteral("Please highlight some text first"));
+    CopySelection(m_ctx, m_w.txtMain, QStringLiteral("Please highlight some text first"));
 }
 
 frmTempWindow* Output::showTextWindow()
 {
     if (m_textWindow)
         m_textWindow->close();
-    m_textWindow = new frmTempWindow(m_ctx, m_window.txtMain->toPlainText(), &m_window);
+    m_textWindow = new frmTempWindow(m_ctx, m_w.txtMain->toPlainText(), &m_window);
     m_textWindow->show();
     m_textWindow->raise();
     m_textWindow->activateWindow();

@@ -5,8 +5,8 @@
 #include "Book.h"
 #include "PageView.h"
 #include "Prompter.h"
-#include "RecordCursor.h"
 #include "frmMain.h"
+#include "RecordCursor.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -28,16 +28,21 @@ QString likeBody(QString pattern)
 }
 }
 
-FindText::FindText(AppContext& context, Book& book, frmMain& window, PageView& page, QObject* parent)
+FindWidgets FindWidgets::of(const MainControls& window)
+{
+    return FindWidgets { window.txtMain, window.txtFind, window.optFind, window.cmdFind };
+}
+
+FindText::FindText(AppContext& context, Book& book, FindWidgets widgets, PageView& page, QObject* parent)
     : QObject(parent)
     , m_ctx(context)
     , m_book(book)
-    , m_window(window)
+    , m_w(widgets)
     , m_page(page)
-    , m_txtFind(window.txtFind)
+    , m_txtFind(widgets.txtFind)
 {
-    for (int i = 0; i < int(m_window.cmdFind.size()); ++i)
-        connect(m_window.cmdFind[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdFindClick(i); });
+    for (int i = 0; i < int(m_w.cmdFind.size()); ++i)
+        connect(m_w.cmdFind[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdFindClick(i); });
     m_txtFind->installEventFilter(this);
 }
 
@@ -62,11 +67,11 @@ void FindText::cmdFindClick(int index)
 {
     if (index < Next || index > Last)
         return;
-    QLineEdit* txtFind = m_window.txtFind;
+    QLineEdit* txtFind = m_w.txtFind;
     // Trimmed first, so the blanks of Whole Word never pile up from one click to the next.
     QString text = txtFind->text().trimmed();
     txtFind->setText(text);
-    if (m_window.optFind[0]->isChecked()) {
+    if (m_w.optFind[0]->isChecked()) {
         text = QLatin1Char(' ') + text + QLatin1Char(' ');
         txtFind->setText(text);
     }
@@ -78,7 +83,7 @@ void FindText::cmdFindClick(int index)
     RecordCursor& cursor = this->cursor();
     const std::optional<CursorBookmark> saved
         = cursor.hasCurrent() ? std::optional<CursorBookmark>(cursor.bookmark()) : std::nullopt;
-    m_window.txtMain->setFocus();
+    m_w.txtMain->setFocus();
 
     if (index == Next && SearchCurrentTxtBox(text))
         return;
@@ -135,7 +140,7 @@ bool FindText::find(int kind, const QString& text)
 
 bool FindText::SearchCurrentTxtBox(const QString& locate)
 {
-    QPlainTextEdit* txtMain = m_window.txtMain;
+    QPlainTextEdit* txtMain = m_w.txtMain;
     const int start = txtMain->textCursor().selectionStart();
     if (start == 0 || locate.isEmpty())
         return false;
@@ -153,7 +158,7 @@ bool FindText::SearchCurrentTxtBox(const QString& locate)
 
 void FindText::select(int start, int length)
 {
-    QPlainTextEdit* txtMain = m_window.txtMain;
+    QPlainTextEdit* txtMain = m_w.txtMain;
     QTextCursor selection(txtMain->document());
     selection.setPosition(start);
     selection.setPosition(start + length, QTextCursor::KeepAnchor);
@@ -166,9 +171,9 @@ bool FindText::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
         if (enter)
-            m_window.cmdFind[Next]->click();
+            m_w.cmdFind[Next]->click();
         // Every key leaves the caret where the occurrence begins, nothing selected.
-        QPlainTextEdit* txtMain = m_window.txtMain;
+        QPlainTextEdit* txtMain = m_w.txtMain;
         QTextCursor caret = txtMain->textCursor();
         if (caret.hasSelection()) {
             caret.setPosition(caret.selectionStart());

@@ -6,20 +6,34 @@
 // further along the page already shown.
 
 #include <QObject>
+#include <array>
 #include <QString>
 
 struct AppContext;
+struct MainControls;
 class Book;
-class frmMain;
 class PageView;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
 class RecordCursor;
+
+// What finding works on in the main window.
+struct FindWidgets {
+    QPlainTextEdit* txtMain = nullptr;
+    QLineEdit* txtFind = nullptr;
+    std::array<QRadioButton*, 2> optFind {};
+    std::array<QPushButton*, 4> cmdFind {};
+    static FindWidgets of(const MainControls& window);
+};
 
 class FindText : public QObject {
     Q_OBJECT
 public:
     enum Kind { Next = 0, Previous = 1, First = 2, Last = 3 }; // cmdFind's indexes
 
-    FindText(AppContext& context, Book& book, frmMain& window, PageView& page, QObject* parent = nullptr);
+    FindText(AppContext& context, Book& book, FindWidgets widgets, PageView& page, QObject* parent = nullptr);
 
     // The click of cmdFind(index).
     void cmdFindClick(int index);
@@ -47,9 +61,9 @@ private:
 
     AppContext& m_ctx;
     Book& m_book;
-    frmMain& m_window;
+    FindWidgets m_w;
     PageView& m_page;
-    // Kept apart from m_window: the filter still sees the find box's last
+    // Kept apart from m_w: the filter still sees the find box's last
     // events while the main window is half destroyed.
     QObject* m_txtFind;
 };

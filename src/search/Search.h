@@ -3,6 +3,7 @@
 // UnQuery buttons, and the headers index (its button and its View menu
 // entry). Keeps the query's terms for the whole run.
 
+#include "FindText.h"
 #include "QueryStatement.h"
 
 #include <QObject>
@@ -10,17 +11,28 @@
 
 struct AppContext;
 class Book;
-class FindText;
 class frmHeaders;
 class frmMain;
 class frmQuery;
 class PageView;
+class QPushButton;
 class RecordCursor;
+
+// What search works on in the main window: the find frame, and the
+// Query, UnQuery and Headers buttons.
+struct SearchWidgets {
+    FindWidgets find;
+    std::array<QPushButton*, 2> cmdQuery {};
+    QPushButton* cmdGoTo = nullptr;
+    static SearchWidgets of(const MainControls& window);
+};
 
 class Search : public QObject {
     Q_OBJECT
 public:
-    Search(AppContext& context, Book& book, frmMain& window, PageView& page, QObject* parent = nullptr);
+    // The window for the View menu's command and as the dialogs' owner.
+    Search(AppContext& context, Book& book, frmMain& window, SearchWidgets widgets, PageView& page,
+        QObject* parent = nullptr);
 
     FindText& find() const { return *m_find; }
 
@@ -43,6 +55,7 @@ private:
     AppContext& m_ctx;
     Book& m_book;
     frmMain& m_window;
+    SearchWidgets m_w;
     PageView& m_page;
     FindText* m_find;
     QPointer<frmQuery> m_query;

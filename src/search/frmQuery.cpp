@@ -7,7 +7,6 @@
 #include "Prompter.h"
 #include "RecordCursor.h"
 #include "Twips.h"
-#include "frmMain.h"
 #include "WaitCursor.h"
 
 #include <QApplication>
@@ -37,13 +36,14 @@ constexpr int kRowStep = 405;
 constexpr int kRowHeight = 315;
 }
 
-frmQuery::frmQuery(AppContext& context, RecordCursor& cursor, frmMain& window, PageView& page, QueryStatement::Terms& gQueryTerms,
+frmQuery::frmQuery(AppContext& context, RecordCursor& cursor, QWidget& window, QLineEdit* txtFind, PageView& page, QueryStatement::Terms& gQueryTerms,
     std::function<QWidget*()> openHeaders)
     : QDialog(&window,
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
     , m_ctx(context)
     , m_cursor(cursor)
     , m_window(window)
+    , m_txtFind(txtFind)
     , m_page(page)
     , m_terms(gQueryTerms)
     , m_openHeaders(std::move(openHeaders))
@@ -227,7 +227,7 @@ void frmQuery::DisplaySQLResults()
         // An empty result has been reported, and the whole book put back, by
         // the time the refresh returns.
         cursor.refresh();
-        m_window.txtFind->setText(txtQuery[0]->text());
+        m_txtFind->setText(txtQuery[0]->text());
         if (chkHeader->isChecked()) {
             ShowNumberFound(QStringLiteral("Clear"));
             headers = m_openHeaders ? m_openHeaders() : nullptr;

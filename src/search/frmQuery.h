@@ -12,7 +12,6 @@
 
 struct AppContext;
 class ActivationWatch;
-class frmMain;
 class PageView;
 class QCheckBox;
 class QComboBox;
@@ -25,7 +24,7 @@ class frmQuery : public QDialog {
     Q_OBJECT
 public:
     // openHeaders shows the headers index and returns it (null when it did not open).
-    frmQuery(AppContext& context, RecordCursor& cursor, frmMain& window, PageView& page, QueryStatement::Terms& gQueryTerms,
+    frmQuery(AppContext& context, RecordCursor& cursor, QWidget& window, QLineEdit* txtFind, PageView& page, QueryStatement::Terms& gQueryTerms,
         std::function<QWidget*()> openHeaders);
 
     // Centres the dialog, sets every connector to AND, clears the check box
@@ -67,7 +66,8 @@ private:
 
     AppContext& m_ctx;
     RecordCursor& m_cursor;
-    frmMain& m_window;
+    QWidget& m_window; // the main window
+    QLineEdit* m_txtFind; // the main window's find box, which the first term goes to
     PageView& m_page;
     QueryStatement::Terms& m_terms;
     std::function<QWidget*()> m_openHeaders;

@@ -107,7 +107,7 @@ private Q_SLOTS:
         frmMain& w = *h.window;
 
         QList<bool> suppressedWhileSelecting;
-        connect(w.cmbGoto, &QComboBox::currentIndexChanged, this,
+        connect(w.controls().cmbGoto, &QComboBox::currentIndexChanged, this,
             [&] { suppressedWhileSelecting << h.ctx.flags.gSuppressSectionClick; });
         frmSplash splash;
         splash.show();
@@ -115,30 +115,30 @@ private Q_SLOTS:
 
         QVERIFY(splash.isVisible()); // until the first page shows
         QVERIFY(h.prompter.messages.isEmpty());
-        QCOMPARE(w.datMain->cursor().databaseName(), book.path());
-        QVERIFY(!w.datMain->cursor().isOpen()); // opened after the load
+        QCOMPARE(w.controls().datMain->cursor().databaseName(), book.path());
+        QVERIFY(!w.controls().datMain->cursor().isOpen()); // opened after the load
         QCOMPARE(h.ctx.SectionList.size(), 84);
 
-        QCOMPARE(w.cmbGoto->count(), 84);
-        QCOMPARE(w.cmbGoto->itemText(83), QStringLiteral("84"));
-        QCOMPARE(w.cmbGoto->currentText(), QStringLiteral("1"));
+        QCOMPARE(w.controls().cmbGoto->count(), 84);
+        QCOMPARE(w.controls().cmbGoto->itemText(83), QStringLiteral("84"));
+        QCOMPARE(w.controls().cmbGoto->currentText(), QStringLiteral("1"));
         QVERIFY(!suppressedWhileSelecting.isEmpty());
         QVERIFY(!suppressedWhileSelecting.contains(false));
         QVERIFY(!h.ctx.flags.gSuppressSectionClick);
 
         QCOMPARE(int(display.NoteHeight), 700);
-        QVERIFY(!w.mnuView[2]->isChecked());
-        QCOMPARE(w.hsbMain->minimum(), 1);
-        QCOMPARE(w.hsbMain->maximum(), 305);
-        QCOMPARE(w.hsbMain->value(), 1);
+        QVERIFY(!w.controls().mnuView[2]->isChecked());
+        QCOMPARE(w.controls().hsbMain->minimum(), 1);
+        QCOMPARE(w.controls().hsbMain->maximum(), 305);
+        QCOMPARE(w.controls().hsbMain->value(), 1);
         for (int i = 1; i <= 10; ++i)
-            QCOMPARE(w.mnuPara[i]->isChecked(), i == 7);
+            QCOMPARE(w.controls().mnuPara[i]->isChecked(), i == 7);
 
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         QCOMPARE(w.pos(), area.topLeft());
         QCOMPARE(w.size(), QSize(qRound(area.width() * 0.98), qRound(area.height() * 0.95)));
 
-        for (QPlainTextEdit* box : { w.txtMain, w.txtNote }) {
+        for (QPlainTextEdit* box : { w.controls().txtMain, w.controls().txtNote }) {
             QVERIFY(box->font().bold());
             QVERIFY(box->font().italic());
             QCOMPARE(box->font().pointSize(), 15);
@@ -241,7 +241,7 @@ private Q_SLOTS:
         h.ctx.store = &store;
         h.ctx.display().ParagraphsPerPage = 9;
         QVERIFY(h.show());
-        h.window->mnuFile[4]->trigger();
+        h.window->controls().mnuFile[4]->trigger();
         QVERIFY(!h.window->isVisible());
         QVERIFY(h.prompter.messages.isEmpty());
         QCOMPARE(int(readBack(ini).display.ParagraphsPerPage), 9);

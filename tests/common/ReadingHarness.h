@@ -45,11 +45,11 @@ struct ReadingHarness {
         window = std::make_unique<frmMain>(ctx, reading);
         loaded = window->load();
         page = std::make_unique<PageView>(ctx, reading,
-            PageWidgets { window.get(), window->txtMain, window->txtFind,
+            PageWidgets { window.get(), window->controls().txtMain, window->controls().txtFind,
                 [this] { window->applyDisplayToBoxes(); } });
-        keeper = std::make_unique<NoteKeeper>(ctx, reading, *page, NoteWidgets { window->txtNote });
+        keeper = std::make_unique<NoteKeeper>(ctx, reading, *page, NoteWidgets { window->controls().txtNote });
         window->setNoteSettler([this](bool unattended) { return keeper->settleForExit(unattended); });
-        nav = std::make_unique<Navigation>(ctx, reading, *window, *page);
+        nav = std::make_unique<Navigation>(ctx, reading, *window, NavigationWidgets::of(window->controls()), *page);
         if (attach)
             attach();
         opened = page->open();

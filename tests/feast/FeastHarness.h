@@ -40,7 +40,7 @@ struct FeastHarness : ReadingHarness {
     // The Tools menu entry, as the reader chooses it; the wizard shown and active.
     frmFeast* openWizard()
     {
-        window->mnuTools[6]->trigger();
+        window->controls().mnuTools[6]->trigger();
         frmFeast* wizard = feast->wizard();
         return wizard && QTest::qWaitForWindowActive(wizard) ? wizard : nullptr;
     }

@@ -25,7 +25,7 @@ private Q_SLOTS:
         ReadingHarness h(keptBook());
         h.start();
         QVERIFY(h.ready());
-        QPlainTextEdit* txtNote = h.window->txtNote;
+        QPlainTextEdit* txtNote = h.window->controls().txtNote;
         QCOMPARE(txtNote->toPlainText(), QStringLiteral("First note"));
         txtNote->setPlainText(QStringLiteral("Edited"));
         QVERIFY(h.cursor().hasPendingNote());
@@ -44,7 +44,7 @@ private Q_SLOTS:
         QVERIFY(h.ready());
         if (!h.book.setReadOnly(true))
             QSKIP("this file system cannot make the book read-only");
-        QPlainTextEdit* txtNote = h.window->txtNote;
+        QPlainTextEdit* txtNote = h.window->controls().txtNote;
         txtNote->setPlainText(QStringLiteral("Kept in memory"));
         h.cursor().moveNext();
         QVERIFY(h.prompter.messages.isEmpty()); // not in the middle of the move
@@ -82,7 +82,7 @@ private Q_SLOTS:
         QVERIFY(h.ready());
         if (!h.book.setReadOnly(true))
             QSKIP("this file system cannot make the book read-only");
-        h.window->txtNote->setPlainText(QStringLiteral("Not yet written"));
+        h.window->controls().txtNote->setPlainText(QStringLiteral("Not yet written"));
         if (answer >= 0)
             h.prompter.expect(MsgAnswer(answer));
         QCOMPARE(h.keeper->settleForExit(unattended), ends);

@@ -58,14 +58,14 @@ struct SafetyHarness {
         if (!loaded)
             return false;
         page = std::make_unique<PageView>(ctx, book,
-            PageWidgets { window.get(), window->txtMain, window->txtFind,
+            PageWidgets { window.get(), window->controls().txtMain, window->controls().txtFind,
                 [this] { window->applyDisplayToBoxes(); } });
-        keeper = std::make_unique<NoteKeeper>(ctx, book, *page, NoteWidgets { window->txtNote });
+        keeper = std::make_unique<NoteKeeper>(ctx, book, *page, NoteWidgets { window->controls().txtNote });
         window->setNoteSettler([this](bool unattended) { return keeper->settleForExit(unattended); });
-        nav = std::make_unique<Navigation>(ctx, book, *window, *page);
-        search = std::make_unique<Search>(ctx, book, *window, *page);
-        notes = std::make_unique<Notes>(ctx, book, *window);
-        output = std::make_unique<Output>(ctx, book, *window, *page, *nav);
+        nav = std::make_unique<Navigation>(ctx, book, *window, NavigationWidgets::of(window->controls()), *page);
+        search = std::make_unique<Search>(ctx, book, *window, SearchWidgets::of(window->controls()), *page);
+        notes = std::make_unique<Notes>(ctx, book, *window, NotesWidgets::of(window->controls()));
+        output = std::make_unique<Output>(ctx, book, *window, OutputWidgets::of(window->controls()), *page, *nav);
         feast = std::make_unique<FeastPreparation>(ctx, book, *window);
         opened = page->open();
         if (opened) {
@@ -80,16 +80,16 @@ struct SafetyHarness {
     // Types into the note box as the reader does, replacing what it holds.
     void typeNote(const QString& text)
     {
-        window->txtNote->setFocus();
-        window->txtNote->selectAll();
-        QTest::keyClick(window->txtNote, Qt::Key_Delete);
-        QTest::keyClicks(window->txtNote, text);
+        window->controls().txtNote->setFocus();
+        window->controls().txtNote->selectAll();
+        QTest::keyClick(window->controls().txtNote, Qt::Key_Delete);
+        QTest::keyClicks(window->controls().txtNote, text);
     }
     // The next section, by the data control's own arrow.
     void next()
     {
         QTest::mouseClick(
-            window->datMain->findChild<QToolButton*>(QStringLiteral("cmdNext")), Qt::LeftButton);
+            window->controls().datMain->findChild<QToolButton*>(QStringLiteral("cmdNext")), Qt::LeftButton);
     }
 
     ScriptedPrompter prompter;

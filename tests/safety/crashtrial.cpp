@@ -94,14 +94,14 @@ int main(int argc, char** argv)
     if (!window.load())
         return 1;
     PageView page(ctx, book,
-        PageWidgets { &window, window.txtMain, window.txtFind,
+        PageWidgets { &window, window.controls().txtMain, window.controls().txtFind,
             [&window] { window.applyDisplayToBoxes(); } });
-    NoteKeeper noteKeeper(ctx, book, page, NoteWidgets { window.txtNote });
+    NoteKeeper noteKeeper(ctx, book, page, NoteWidgets { window.controls().txtNote });
     window.setNoteSettler([&noteKeeper](bool unattended) { return noteKeeper.settleForExit(unattended); });
-    Navigation navigation(ctx, book, window, page);
-    Search search(ctx, book, window, page);
-    Notes notes(ctx, book, window);
-    Output output(ctx, book, window, page, navigation);
+    Navigation navigation(ctx, book, window, NavigationWidgets::of(window.controls()), page);
+    Search search(ctx, book, window, SearchWidgets::of(window.controls()), page);
+    Notes notes(ctx, book, window, NotesWidgets::of(window.controls()));
+    Output output(ctx, book, window, OutputWidgets::of(window.controls()), page, navigation);
     FeastPreparation feast(ctx, book, window);
     if (!page.open())
         return 1;
@@ -109,14 +109,14 @@ int main(int argc, char** argv)
     QTimer::singleShot(0, &noteKeeper, &NoteKeeper::checkAtStart);
     window.show();
 
-    auto* next = window.datMain->findChild<QToolButton*>(QStringLiteral("cmdNext"));
-    auto* previous = window.datMain->findChild<QToolButton*>(QStringLiteral("cmdPrevious"));
+    auto* next = window.controls().datMain->findChild<QToolButton*>(QStringLiteral("cmdNext"));
+    auto* previous = window.controls().datMain->findChild<QToolButton*>(QStringLiteral("cmdPrevious"));
     if (mode == "write") {
         QTimer::singleShot(0, &window, [&] {
             say("ready");
             for (int n = 1;; ++n) {
                 const int section = CrashTrialNote::sectionOf(n);
-                typeNote(window.txtNote, CrashTrialNote::text(n));
+                typeNote(window.controls().txtNote, CrashTrialNote::text(n));
                 QTest::mouseClick(section == 1 ? next : previous, Qt::LeftButton);
                 if (book.cursor().hasPendingNote())
                     return; // the write failed: a message says why
@@ -127,7 +127,7 @@ int main(int argc, char** argv)
         QTimer::singleShot(0, &window, [&] {
             ctx.settings.bookmarks[0] = BookmarkSlot { QStringLiteral("Kept at the end"), QStringLiteral("1"),
                 QStringLiteral("1"), QStringLiteral("1") };
-            typeNote(window.txtNote, CrashTrialNote::text(1));
+            typeNote(window.controls().txtNote, CrashTrialNote::text(1));
             say("typed");
         });
     } else {

@@ -21,7 +21,7 @@ private Q_SLOTS:
         sinceKey.start();
         QCOMPARE(book.storedNote(1), QString()); // not on every keystroke
         QTest::qWait(NoteKeeper::kAutosaveMs * 6 / 10);
-        QTest::keyClicks(h.window->txtNote, QStringLiteral(", finished"));
+        QTest::keyClicks(h.window->controls().txtNote, QStringLiteral(", finished"));
         sinceKey.restart();
         QTest::qWait(NoteKeeper::kAutosaveMs * 6 / 10);
         // Each keystroke puts the write off again (checked only when this
@@ -32,7 +32,7 @@ private Q_SLOTS:
             book.storedNote(1), QStringLiteral("Half a thought, finished"), NoteKeeper::kAutosaveMs * 3);
         QVERIFY(!h.cursor().hasPendingNote());
         QCOMPARE(h.cursor().id(), 1); // the reader is where they were
-        QVERIFY(h.window->txtNote->hasFocus());
+        QVERIFY(h.window->controls().txtNote->hasFocus());
         QVERIFY(h.prompter.messages.isEmpty());
     }
 
@@ -51,7 +51,7 @@ private Q_SLOTS:
         QVERIFY(h.cursor().hasPendingNote());
         QTest::qWait(NoteKeeper::kAutosaveMs + 500);
         QCOMPARE(book.storedNote(1), QStringLiteral("Old thought"));
-        QTest::keyClick(h.window->txtNote, Qt::Key_Tab); // the reader leaves the box
+        QTest::keyClick(h.window->controls().txtNote, Qt::Key_Tab); // the reader leaves the box
         h.next();
         QCOMPARE(book.storedNote(1), QStringLiteral(" "));
     }

@@ -174,7 +174,7 @@ private Q_SLOTS:
         QVERIFY(h.show());
         QTRY_COMPARE(h.prompter.messages.size(), 1);
         QVERIFY(h.prompter.last().text.contains(QStringLiteral("holds no sections")));
-        QVERIFY(h.window->txtNote->isReadOnly());
+        QVERIFY(h.window->controls().txtNote->isReadOnly());
         QVERIFY(h.window->close());
         QCOMPARE(readBytes(book.path()), before);
     }
@@ -195,7 +195,7 @@ private Q_SLOTS:
         QCOMPARE(waits, 0);
         QVERIFY(!h.cursor().table()->isComplete());
         QVERIFY(h.prompter.messages.isEmpty());
-        QVERIFY(h.window->txtMain->toPlainText().contains(QStringLiteral("Section 1 text.")));
+        QVERIFY(h.window->controls().txtMain->toPlainText().contains(QStringLiteral("Section 1 text.")));
         hold.release();
         QCOMPARE(h.cursor().recordCount(), 300);
     }
@@ -225,7 +225,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(h.prompter.messages.size(), 1);
         h.window->findChild<QToolButton*>(QStringLiteral("cmdFirst"))->click();
-        QCOMPARE(h.window->txtNote->toPlainText(), QStringLiteral("first"));
+        QCOMPARE(h.window->controls().txtNote->toPlainText(), QStringLiteral("first"));
 
         h.prompter.expect(MsgAnswer::No);
         QVERIFY(h.window->close());
@@ -416,7 +416,7 @@ private Q_SLOTS:
         h.prompter.expect(MsgAnswer::Ok);
 
         if (feast) {
-            h.window->mnuTools[6]->trigger();
+            h.window->controls().mnuTools[6]->trigger();
             frmFeast* wizard = h.feast->wizard();
             QVERIFY(wizard && QTest::qWaitForWindowActive(wizard));
             QTest::mouseClick(wizard->cmdNext[0], Qt::LeftButton);
@@ -434,7 +434,7 @@ private Q_SLOTS:
             QCOMPARE(wizard->CurrentStep, 5);
             QTest::mouseClick(wizard->cmdOutput[1], Qt::LeftButton);
         } else {
-            h.window->mnuFile[2]->trigger();
+            h.window->controls().mnuFile[2]->trigger();
         }
         QCOMPARE(h.prompter.pendingAnswers(), 0);
         const RecordedMessage told = h.prompter.last();
