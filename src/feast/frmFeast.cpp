@@ -17,6 +17,7 @@
 #include "Twips.h"
 #include "frmFeastSelect.h"
 #include "WaitCursor.h"
+#include "OneAtATime.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -249,23 +250,14 @@ void frmFeast::setTabChain()
 frmFeast* frmFeast::open(
     AppContext& context, const RecordCursor& datMain, QStringList& gFeastWritings, QWidget* owner)
 {
-    frmFeast* wizard = nullptr;
-    if (owner) {
-        // One that is closing waits for its deletion; it does not count.
-        for (frmFeast* candidate : owner->findChildren<frmFeast*>(Qt::FindDirectChildrenOnly)) {
-            if (candidate->isVisible())
-                wizard = candidate;
-        }
-    }
-    if (!wizard) {
-        wizard = new frmFeast(context, datMain, gFeastWritings, owner);
-        if (!wizard->load()) {
-            delete wizard;
+    frmFeast* wizard = showOneAtATime<frmFeast>(owner, [&]() -> frmFeast* {
+        auto* made = new frmFeast(context, datMain, gFeastWritings, owner);
+        if (!made->load()) {
+            delete made;
             return nullptr;
         }
-    }
-    wizard->raise();
-    wizard->activateWindow();
+        return made;
+    });
     return wizard;
 }
 

@@ -5,7 +5,6 @@
 #include "CommonDialog.h"
 #include "CopySelection.h"
 #include "Book.h"
-#include "Navigation.h"
 #include "PageView.h"
 #include "PrintText.h"
 #include "Prompter.h"
@@ -37,14 +36,13 @@ OutputWidgets OutputWidgets::of(const MainControls& window)
     return OutputWidgets { window.txtMain, window.txtNote };
 }
 
-Output::Output(AppContext& context, Book& book, frmMain& window, OutputWidgets widgets, PageView& page, Navigation& navigation, QObject* parent)
+Output::Output(AppContext& context, Book& book, frmMain& window, OutputWidgets widgets, PageView& page, QObject* parent)
     : QObject(parent)
     , m_ctx(context)
     , m_book(book)
     , m_window(window)
     , m_w(widgets)
     , m_page(page)
-    , m_navigation(navigation)
 {
     connect(&m_window, &frmMain::printRequested, this, &Output::PrintPage);
     connect(&m_window, &frmMain::exportRequested, this, &Output::ExportText);
@@ -130,11 +128,7 @@ frmoptions* Output::showOptions()
 {
     return frmoptions::open(
         m_ctx, m_cdlFont,
-        [this] {
-            m_page.ApplyDisplaySettings();
-            m_navigation.checkSectionsPerPage(0);
-            m_navigation.checkSectionsPerPage(m_ctx.display().ParagraphsPerPage);
-        },
+        [this] { m_ctx.displayChanges->changed(); },
         &m_window);
 }
 

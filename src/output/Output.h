@@ -10,7 +10,6 @@ struct AppContext;
 struct MainControls;
 class Book;
 class CommonDialog;
-class Navigation;
 class PageView;
 class frmMain;
 class frmTempWindow;
@@ -27,7 +26,7 @@ struct OutputWidgets {
 class Output : public QObject {
     Q_OBJECT
 public:
-    Output(AppContext& context, Book& book, frmMain& window, OutputWidgets widgets, PageView& page, Navigation& navigation,
+    Output(AppContext& context, Book& book, frmMain& window, OutputWidgets widgets, PageView& page,
         QObject* parent = nullptr);
 
     // The printer dialog of cdlPrint, then the page with its page footer.
@@ -60,7 +59,6 @@ private:
     frmMain& m_window;
     OutputWidgets m_w;
     PageView& m_page;
-    Navigation& m_navigation;
     CommonDialog* m_cdlFont = nullptr;
     QPointer<frmTempWindow> m_textWindow;
 };

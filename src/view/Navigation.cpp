@@ -4,7 +4,6 @@
 #include "CriteriaError.h"
 #include "Book.h"
 #include "PageSearch.h"
-#include "PageView.h"
 #include "Prompter.h"
 #include "Twips.h"
 #include "frmGoto.h"
@@ -39,13 +38,12 @@ NavigationWidgets NavigationWidgets::of(const MainControls& window)
 }
 
 Navigation::Navigation(
-    AppContext& context, Book& book, frmMain& window, NavigationWidgets widgets, PageView& page, QObject* parent)
+    AppContext& context, Book& book, frmMain& window, NavigationWidgets widgets, QObject* parent)
     : QObject(parent)
     , m_ctx(context)
     , m_book(book)
     , m_window(window)
     , m_w(widgets)
-    , m_page(page)
 {
     QScrollBar* hsbMain = m_w.hsbMain;
     // Without tracking the value changes once at the end of a drag: Scroll
@@ -62,6 +60,8 @@ Navigation::Navigation(
     connect(&m_window, &frmMain::sectionsPerPageChosen, this, &Navigation::mnuParaClick);
     connect(&m_window, &frmMain::fontSizeChosen, this, &Navigation::mnuFontClick);
     connect(&m_window, &frmMain::gotoPageRequested, this, &Navigation::showGoto);
+    connect(m_ctx.displayChanges.get(), &DisplayChanges::displayChanged, this,
+        [this] { checkSectionsPerPage(m_ctx.display().ParagraphsPerPage); });
 }
 
 RecordCursor& Navigation::cursor() const
@@ -138,10 +138,8 @@ void Navigation::mnuParaClick(int index)
 {
     if (index < 1 || index > 10)
         return;
-    checkSectionsPerPage(0);
     m_ctx.display().ParagraphsPerPage = qint16(index);
-    checkSectionsPerPage(index);
-    m_page.ApplyDisplaySettings();
+    m_ctx.displayChanges->changed();
 }
 
 void Navigation::mnuFontClick(int index)
@@ -153,7 +151,7 @@ void Navigation::mnuFontClick(int index)
         item->setChecked(false);
     m_ctx.display().FontSize = qint16(points);
     m_w.mnuFont[size_t(index)]->setChecked(true);
-    m_page.ApplyDisplaySettings();
+    m_ctx.displayChanges->changed();
 }
 
 int Navigation::fontSizeOfItem(int index)

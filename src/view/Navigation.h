@@ -13,7 +13,6 @@ struct MainControls;
 class Book;
 class frmGoto;
 class frmMain;
-class PageView;
 class QAction;
 class QComboBox;
 class QPushButton;
@@ -34,7 +33,7 @@ class Navigation : public QObject {
     Q_OBJECT
 public:
     // The window for its commands, its frames' layout and as the dialog's owner.
-    Navigation(AppContext& context, Book& book, frmMain& window, NavigationWidgets widgets, PageView& page,
+    Navigation(AppContext& context, Book& book, frmMain& window, NavigationWidgets widgets,
         QObject* parent = nullptr);
 
     // Puts the cursor on the first section of page n or of one of the ten
@@ -67,6 +66,5 @@ private:
     Book& m_book;
     frmMain& m_window;
     NavigationWidgets m_w;
-    PageView& m_page;
     QPointer<frmGoto> m_goto;
 };

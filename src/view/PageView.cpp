@@ -34,6 +34,7 @@ PageView::PageView(AppContext& context, Book& book, PageWidgets widgets, QObject
     , m_w(std::move(widgets))
 {
     connect(&m_cursor, &RecordCursor::reposition, this, &PageView::onReposition);
+    connect(m_ctx.displayChanges.get(), &DisplayChanges::displayChanged, this, &PageView::ApplyDisplaySettings);
 }
 
 bool PageView::open()

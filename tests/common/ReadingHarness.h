@@ -49,7 +49,7 @@ struct ReadingHarness {
                 [this] { window->applyDisplayToBoxes(); } });
         keeper = std::make_unique<NoteKeeper>(ctx, reading, *page, NoteWidgets { window->controls().txtNote });
         window->setNoteSettler([this](bool unattended) { return keeper->settleForExit(unattended); });
-        nav = std::make_unique<Navigation>(ctx, reading, *window, NavigationWidgets::of(window->controls()), *page);
+        nav = std::make_unique<Navigation>(ctx, reading, *window, NavigationWidgets::of(window->controls()));
         if (attach)
             attach();
         opened = page->open();

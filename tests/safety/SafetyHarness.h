@@ -62,10 +62,10 @@ struct SafetyHarness {
                 [this] { window->applyDisplayToBoxes(); } });
         keeper = std::make_unique<NoteKeeper>(ctx, book, *page, NoteWidgets { window->controls().txtNote });
         window->setNoteSettler([this](bool unattended) { return keeper->settleForExit(unattended); });
-        nav = std::make_unique<Navigation>(ctx, book, *window, NavigationWidgets::of(window->controls()), *page);
+        nav = std::make_unique<Navigation>(ctx, book, *window, NavigationWidgets::of(window->controls()));
         search = std::make_unique<Search>(ctx, book, *window, SearchWidgets::of(window->controls()), *page);
         notes = std::make_unique<Notes>(ctx, book, *window, NotesWidgets::of(window->controls()));
-        output = std::make_unique<Output>(ctx, book, *window, OutputWidgets::of(window->controls()), *page, *nav);
+        output = std::make_unique<Output>(ctx, book, *window, OutputWidgets::of(window->controls()), *page);
         feast = std::make_unique<FeastPreparation>(ctx, book, *window);
         opened = page->open();
         if (opened) {

@@ -98,10 +98,10 @@ int main(int argc, char** argv)
             [&window] { window.applyDisplayToBoxes(); } });
     NoteKeeper noteKeeper(ctx, book, page, NoteWidgets { window.controls().txtNote });
     window.setNoteSettler([&noteKeeper](bool unattended) { return noteKeeper.settleForExit(unattended); });
-    Navigation navigation(ctx, book, window, NavigationWidgets::of(window.controls()), page);
+    Navigation navigation(ctx, book, window, NavigationWidgets::of(window.controls()));
     Search search(ctx, book, window, SearchWidgets::of(window.controls()), page);
     Notes notes(ctx, book, window, NotesWidgets::of(window.controls()));
-    Output output(ctx, book, window, OutputWidgets::of(window.controls()), page, navigation);
+    Output output(ctx, book, window, OutputWidgets::of(window.controls()), page);
     FeastPreparation feast(ctx, book, window);
     if (!page.open())
         return 1;

@@ -258,6 +258,26 @@ private Q_SLOTS:
         QCOMPARE(h.cursor().id(), 2);
         QVERIFY(h.page->pageText().startsWith(QStringLiteral("Section 2 text.")));
     }
+
+    // Whoever changes the display settings says so once; the page, both
+    // boxes and the Sections-per-page marks follow.
+    void displayChangesAreFollowed()
+    {
+        NavHarness h(BookFixture::numbered(12), 4);
+        QVERIFY(h.loaded && h.opened);
+        h.standOn(3);
+        DisplaySettings& display = h.ctx.display();
+        display.ParagraphsPerPage = 2;
+        display.FontSize = 21;
+        QSignalSpy moved(&h.cursor(), &RecordCursor::reposition);
+        h.ctx.displayChanges->changed();
+        QCOMPARE(h.page->pageText(), QStringLiteral("Section 3 text.\r\n\r\nSection 4 text.\r\n\r\n"));
+        QCOMPARE(checkedItems(h.window->controls().mnuPara), QList<int> { 2 });
+        QCOMPARE(h.window->controls().txtMain->font().pointSize(), 21);
+        QCOMPARE(h.window->controls().txtNote->font().pointSize(), 21);
+        QCOMPARE(moved.count(), 0);
+        QCOMPARE(h.cursor().id(), 3);
+    }
 };
 
 CORVESSA_TEST(TestNavigation)
