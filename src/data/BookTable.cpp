@@ -13,9 +13,11 @@
 #include <condition_variable>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <sqlite3.h>
 #include <thread>
+#include <utility>
 
 namespace {
 // Enough for the first pages (at most ten sections and the one after) and a
@@ -441,13 +443,26 @@ QString BookTable::roman(int row) const
 void BookTable::setNote(int row, const QString& text)
 {
     rows(row);
+    // The first edit since the last write remembers what the book held then.
+    const auto pending = m_pending.find(row);
+    const QString base = pending == m_pending.end() ? note(row) : pending->second.base;
     if (text.isNull())
         m_rows.notes.erase(row);
     else
         m_rows.notes.insert_or_assign(row, text);
-    m_pending[row] = text;
+    m_pending[row] = PendingNote { text, base };
     if (m_notesFolded)
         m_foldedNotes.setRow(row, text.toUtf8());
+}
+
+QString BookTable::mergedNote(const QString& theirs, const QString& mine)
+{
+    return theirs + QStringLiteral("\n\n") + mine;
+}
+
+std::vector<BookTable::MergedNote> BookTable::takeMerged()
+{
+    return std::exchange(m_merged, {});
 }
 
 bool BookTable::flushPending(QString* error)
@@ -455,11 +470,32 @@ bool BookTable::flushPending(QString* error)
     bool allWritten = true;
     for (auto it = m_pending.begin(); it != m_pending.end();) {
         try {
+            const int row = it->first;
+            const qint64 id = m_rows.ids[size_t(row)];
+            std::optional<MergedNote> merged;
+            // Read and written under one write lock, so no other program can
+            // come between the comparison and the write.
             m_db->exec("BEGIN IMMEDIATE");
             try {
+                QString text = it->second.text;
+                Statement read = m_db->prepare("SELECT note FROM tblMain WHERE ID = ?1");
+                read.bind(1, id);
+                if (read.step()) {
+                    const QString inBook
+                        = read.columnIsNull(0) ? QString() : QString::fromUtf8(read.columnText(0));
+                    const QString& base = it->second.base;
+                    const bool unchanged = inBook == base && inBook.isNull() == base.isNull();
+                    // Another program's text is kept unless it is what this
+                    // one writes anyway, or nothing at all.
+                    if (!unchanged && !inBook.isEmpty() && inBook != text) {
+                        merged = MergedNote { row, inBook, text, mergedNote(inBook, text) };
+                        text = merged->kept;
+                    }
+                }
+                read.reset();
                 Statement write = m_db->prepare("UPDATE tblMain SET note = ?1 WHERE ID = ?2");
-                write.bind(1, it->second);
-                write.bind(2, qint64(m_rows.ids[size_t(it->first)]));
+                write.bind(1, text);
+                write.bind(2, id);
                 write.step();
                 // A record deleted by another program, or an ID that several
                 // records share, would lose the note or overwrite others.
@@ -471,6 +507,12 @@ bool BookTable::flushPending(QString* error)
                             : QStringLiteral("Several sections of the book share the record ID %1.")
                                   .arg(m_rows.ids[size_t(it->first)]));
                 m_db->exec("COMMIT");
+                if (merged) {
+                    m_rows.notes.insert_or_assign(row, merged->kept);
+                    if (m_notesFolded)
+                        m_foldedNotes.setRow(row, merged->kept.toUtf8());
+                    m_merged.push_back(*merged);
+                }
             } catch (const BookError&) {
                 try {
                     m_db->exec("ROLLBACK");

@@ -54,9 +54,25 @@ public:
     void setNote(int row, const QString& text);
     bool hasPending() const { return !m_pending.empty(); }
     bool isPending(int row) const { return m_pending.count(row) != 0; }
-    // Writes each pending note in its own transaction; a note whose write
-    // fails stays pending. Returns false with the first error in *error.
+    // Writes each pending note in its own transaction, and only over the
+    // note this table last read or wrote for that record: another program
+    // (another copy of Corvessa) may have written the book since. When it
+    // has, nothing is lost: the note becomes the other text, an empty line
+    // and this one, and the merge is listed for takeMerged(). A note whose
+    // write fails stays pending. Returns false with the first error in *error.
     bool flushPending(QString* error);
+
+    // A note that another program had changed under a pending one.
+    struct MergedNote {
+        int row = 0;
+        QString theirs; // what the book held
+        QString mine; // what was pending
+        QString kept; // what the note is now, in the book and here
+    };
+    // The merges since the last call, oldest first.
+    std::vector<MergedNote> takeMerged();
+    // How two texts of one note are kept together.
+    static QString mergedNote(const QString& theirs, const QString& mine);
 
     // While one is shut, a load started reads nothing of the rest of the
     // book until it opens, or until a caller begins to wait for the load.
@@ -127,5 +143,10 @@ private:
     std::function<void(const QString&)> m_loadFailed;
     mutable FoldedColumn m_foldedNotes;
     mutable bool m_notesFolded = false;
-    std::map<int, QString> m_pending; // row -> text
+    struct PendingNote {
+        QString text;
+        QString base; // the note as last read or written, which the book must still hold
+    };
+    std::map<int, PendingNote> m_pending; // by row
+    std::vector<MergedNote> m_merged;
 };

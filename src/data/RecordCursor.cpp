@@ -133,10 +133,18 @@ void RecordCursor::leaveRecord()
     writePending(true);
 }
 
+bool RecordCursor::flushTable(QString* error)
+{
+    const bool written = m_table->flushPending(error);
+    for (const BookTable::MergedNote& merged : m_table->takeMerged())
+        Q_EMIT noteMerged(m_table->id(merged.row), m_table->roman(merged.row), m_table->page(merged.row));
+    return written;
+}
+
 void RecordCursor::writePending(bool report)
 {
     QString error;
-    if (m_table->flushPending(&error)) {
+    if (flushTable(&error)) {
         m_failureReported = false;
         m_sinceFailure.invalidate();
         return;
@@ -353,7 +361,7 @@ bool RecordCursor::flushNote(QString* error)
 {
     if (!m_table || !m_table->hasPending())
         return true;
-    const bool written = m_table->flushPending(error);
+    const bool written = flushTable(error);
     if (written)
         m_sinceFailure.invalidate();
     else

@@ -100,6 +100,9 @@ public:
 Q_SIGNALS:
     void reposition();
     void noteWriteFailed(const QString& message);
+    // Another program had changed the note of this record since it was
+    // read; the note now keeps both texts (BookTable::flushPending).
+    void noteMerged(int id, const QString& section, int page);
     // The rest of the book, read after opening, could not be read: the set
     // holds the rows read before. The message names the file.
     void loadFailed(const QString& message);
@@ -112,6 +115,7 @@ private:
     void leaveRecord();
     void writePending(bool report);
     void find(const QString& criteria, int from, int step);
+    bool flushTable(QString* error);
 
     QString m_databaseName;
     QString m_recordSource = QStringLiteral("tblMain");

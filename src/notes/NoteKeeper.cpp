@@ -10,11 +10,16 @@
 #include "RecordCursor.h"
 #include "SettingsStore.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QStandardPaths>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace {
@@ -53,6 +58,7 @@ NoteKeeper::NoteKeeper(AppContext& ctx, Book& book, PageView& page, NoteWidgets 
     connect(m_w.txtNote, &QPlainTextEdit::textChanged, this, &NoteKeeper::noteTyped);
     connect(&cursor(), &RecordCursor::reposition, this, &NoteKeeper::afterMove);
     connect(&cursor(), &RecordCursor::noteWriteFailed, this, &NoteKeeper::writeFailed);
+    connect(&cursor(), &RecordCursor::noteMerged, this, &NoteKeeper::merged);
 }
 
 NoteKeeper::~NoteKeeper() = default;
@@ -83,12 +89,23 @@ void NoteKeeper::noteTyped()
     cursor().editNote(m_w.txtNote->toPlainText());
     if (cursor().hasPendingNote()) {
         m_pending = true;
-        m_autosave.start(kAutosaveMs);
+        scheduleAutosave();
     }
+}
+
+// A pause in the typing writes the note, and so does continuous typing, at
+// the latest kMaxWaitMs after the first keystroke that is not yet written.
+void NoteKeeper::scheduleAutosave()
+{
+    if (!m_unsavedSince.isValid())
+        m_unsavedSince.start();
+    const qint64 left = std::max<qint64>(0, kMaxWaitMs - m_unsavedSince.elapsed());
+    m_autosave.start(int(std::min<qint64>(kPauseMs, left)));
 }
 
 void NoteKeeper::autosave()
 {
+    m_unsavedSince.invalidate();
     if (!cursor().hasPendingNote()) {
         afterMove();
         return;
@@ -98,16 +115,26 @@ void NoteKeeper::autosave()
     if (m_w.txtNote->document()->isEmpty() && cursor().hasCurrent()) {
         for (const RecoveredNote& note : pendingNotes()) {
             if (note.id == cursor().id() && note.text.isEmpty()) {
-                m_autosave.start(kAutosaveMs);
+                m_autosave.start(kPauseMs);
                 return;
             }
         }
     }
+    // While the book refuses the note, each try may wait on another
+    // program's lock: typing then only goes to the recovery file, and the
+    // book is tried again every kRetryMs.
+    if (m_sinceFailure.isValid() && m_sinceFailure.elapsed() < kRetryMs) {
+        keepPendingNotes();
+        m_autosave.start(int(kRetryMs - m_sinceFailure.elapsed()));
+        return;
+    }
     QString error;
     if (cursor().flushNote(&error)) {
+        m_sinceFailure.invalidate();
         afterMove();
         return;
     }
+    m_sinceFailure.start();
     // Told when the reader leaves the section, or at exit; until then the
     // note is kept on disk and tried again.
     keepPendingNotes();
@@ -120,6 +147,7 @@ void NoteKeeper::afterMove()
         return;
     // What was pending has been written.
     m_pending = false;
+    m_sinceFailure.invalidate();
     if (m_kept)
         keepPendingNotes();
     // A note was written after all: a book announced read-only is writable
@@ -130,6 +158,7 @@ void NoteKeeper::afterMove()
 void NoteKeeper::writeFailed(const QString& error)
 {
     m_pending = true;
+    m_sinceFailure.start();
     keepPendingNotes();
     m_autosave.start(kRetryMs);
     // The write fails inside a move, often before the page of the move is
@@ -145,6 +174,48 @@ void NoteKeeper::reportFailure(const QString& error)
                                            "It is kept, and will be saved at the next chance.")
                                 .arg(error),
         MsgIcon::Exclamation);
+}
+
+void NoteKeeper::merged(int id, const QString& section, int page)
+{
+    if (cursor().hasCurrent() && cursor().id() == id && !m_w.txtNote->isReadOnly()) {
+        // The box shows the note as it now is, the caret after the reader's own text.
+        showNote();
+        m_w.txtNote->moveCursor(QTextCursor::End);
+    }
+    const QString where = section.isEmpty() ? QStringLiteral("page %1").arg(page)
+                                            : QStringLiteral("section %1, page %2").arg(section).arg(page);
+    QTimer::singleShot(0, this, [this, where] {
+        if (m_ctx.prompter)
+            m_ctx.prompter->message(
+                QStringLiteral("The note on %1 was changed by another copy of Corvessa (or another program) "
+                               "after this one read it.\r\n\r\nBoth texts are kept in the note: first the "
+                               "other one, then yours, after an empty line.")
+                    .arg(where),
+                MsgIcon::Exclamation);
+    });
+}
+
+bool NoteKeeper::openElsewhere()
+{
+    // One lock file per book, named by the book's full path, in the user's
+    // runtime folder: it goes when the copy that holds it ends, even by a
+    // crash (its process is gone).
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    const QString book = QFileInfo(bookPath()).canonicalFilePath();
+    if (book.isEmpty())
+        return false;
+    const QByteArray name = QCryptographicHash::hash(book.toUtf8(), QCryptographicHash::Sha1).toHex();
+    auto lock = std::make_unique<QLockFile>(
+        folder + QStringLiteral("/corvessa-book-") + QString::fromLatin1(name) + QStringLiteral(".lock"));
+    lock->setStaleLockTime(0); // held for the whole run: only a lock whose process is gone is stale
+    if (lock->tryLock(0)) {
+        m_openHere = std::move(lock);
+        return false;
+    }
+    return lock->error() == QLockFile::LockFailedError;
 }
 
 bool NoteKeeper::settleForExit(bool unattended)
@@ -236,6 +307,13 @@ void NoteKeeper::checkAtStart()
                     .arg(QDir::toNativeSeparators(QFileInfo(bookPath()).absoluteFilePath())),
                 MsgIcon::Exclamation);
     }
+    if (openElsewhere() && m_ctx.prompter)
+        m_ctx.prompter->message(
+            QStringLiteral("The book %1 is open in another copy of Corvessa as well.\r\n\r\nNotes written "
+                           "in both are all kept: where both copies change the same note, it keeps both "
+                           "texts, and you are told.")
+                .arg(QDir::toNativeSeparators(QFileInfo(bookPath()).absoluteFilePath())),
+            MsgIcon::Information);
     offerRecovered();
 }
 

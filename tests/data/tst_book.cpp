@@ -1,5 +1,6 @@
 #include "Book.h"
 #include "BookFixture.h"
+#include "Database.h"
 #include "TestMain.h"
 
 #include <QSignalSpy>
@@ -55,6 +56,85 @@ private Q_SLOTS:
         QCOMPARE(page.toPage, toPage);
         QCOMPARE(moved.count(), 0);
         QCOMPARE(book.cursor().id(), id);
+    }
+
+    // Two copies of the program on one book, the same section: neither
+    // writes over the other. A copy writes a note only over what it last
+    // read or wrote; otherwise the note keeps both texts, and it says so.
+    void twoCopiesNeverOverwriteEachOther()
+    {
+        BookFixture fixture(BookFixture::numbered(3));
+        Book a;
+        Book b;
+        for (Book* copy : { &a, &b }) {
+            copy->setPath(fixture.path());
+            copy->open();
+        }
+        QSignalSpy mergedInA(&a.cursor(), &RecordCursor::noteMerged);
+        QSignalSpy mergedInB(&b.cursor(), &RecordCursor::noteMerged);
+
+        a.cursor().editNote(QStringLiteral("AAA"));
+        QVERIFY(a.cursor().flushNote());
+        QCOMPARE(fixture.storedNote(1), QStringLiteral("AAA"));
+        QCOMPARE(mergedInA.count(), 0);
+
+        // B never saw A's note.
+        b.cursor().editNote(QStringLiteral("BBB"));
+        QVERIFY(b.cursor().flushNote());
+        QCOMPARE(fixture.storedNote(1), QStringLiteral("AAA\n\nBBB"));
+        QCOMPARE(b.cursor().note(), QStringLiteral("AAA\n\nBBB"));
+        QCOMPARE(mergedInB.count(), 1);
+        QCOMPARE(mergedInB.first().at(0).toInt(), 1);
+
+        // A goes on from what it wrote; B's text stays.
+        a.cursor().editNote(QStringLiteral("AAA+A2"));
+        QVERIFY(a.cursor().flushNote());
+        QCOMPARE(fixture.storedNote(1), QStringLiteral("AAA\n\nBBB\n\nAAA+A2"));
+        QCOMPARE(mergedInA.count(), 1);
+
+        // A copy that goes on from the note as it now stands merges nothing.
+        a.cursor().editNote(QStringLiteral("AAA\n\nBBB\n\nAAA+A2, and more"));
+        QVERIFY(a.cursor().flushNote());
+        QCOMPARE(fixture.storedNote(1), QStringLiteral("AAA\n\nBBB\n\nAAA+A2, and more"));
+        QCOMPARE(mergedInA.count(), 1);
+    }
+
+    // What another program left is kept only where it holds text that this
+    // copy would lose.
+    void mergeOnlyWhatWouldBeLost_data()
+    {
+        QTest::addColumn<QString>("theirs"); // written by the other program after this copy read the note
+        QTest::addColumn<QString>("mine");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("merges");
+        QTest::newRow("they emptied it") << QString(QLatin1String("")) << "mine" << "mine" << 0;
+        QTest::newRow("they wrote the same") << "same" << "same" << "same" << 0;
+        QTest::newRow("they wrote other text") << "theirs" << "mine" << "theirs\n\nmine" << 1;
+        QTest::newRow("I emptied theirs") << "theirs" << "" << "theirs\n\n" << 1;
+    }
+    void mergeOnlyWhatWouldBeLost()
+    {
+        QFETCH(QString, theirs);
+        QFETCH(QString, mine);
+        QFETCH(QString, stored);
+        QFETCH(int, merges);
+        auto sections = BookFixture::numbered(2);
+        sections[0].note = QStringLiteral("as read");
+        BookFixture fixture(sections);
+        Book book;
+        book.setPath(fixture.path());
+        book.open();
+        {
+            Database other(fixture.path(), Database::Mode::ReadWrite);
+            Statement write = other.prepare("UPDATE tblMain SET note = ?1 WHERE ID = 1");
+            write.bind(1, theirs);
+            write.step();
+        }
+        QSignalSpy merged(&book.cursor(), &RecordCursor::noteMerged);
+        book.cursor().editNote(mine);
+        QVERIFY(book.cursor().flushNote());
+        QCOMPARE(fixture.storedNote(1), stored);
+        QCOMPARE(merged.count(), merges);
     }
 
     void nothingToComposeOffTheSet()

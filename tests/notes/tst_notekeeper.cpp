@@ -1,3 +1,4 @@
+#include "Database.h"
 #include "ReadingHarness.h"
 #include "SettingsStore.h"
 #include "TestMain.h"
@@ -59,6 +60,64 @@ private Q_SLOTS:
         h.cursor().movePrevious();
         QCOMPARE(txtNote->toPlainText(), QStringLiteral("Kept in memory"));
         QVERIFY(h.book.setReadOnly(false));
+    }
+
+    // Another copy changed the note after this one read it: the note keeps
+    // both, the box shows it so, and the reader is told once the page stands.
+    void noteChangedElsewhereKeepsBoth()
+    {
+        ReadingHarness h(keptBook());
+        h.start();
+        QVERIFY(h.ready());
+        {
+            Database other(h.book.path(), Database::Mode::ReadWrite);
+            other.exec("UPDATE tblMain SET note = 'Written in the other copy' WHERE ID = 1");
+        }
+        QPlainTextEdit* txtNote = h.window->controls().txtNote;
+        txtNote->setPlainText(QStringLiteral("First note, and mine"));
+        h.cursor().moveNext();
+        QVERIFY(h.prompter.messages.isEmpty()); // not in the middle of the move
+        h.prompter.expect(MsgAnswer::Ok);
+        QTRY_COMPARE(h.prompter.messages.size(), 1);
+        QCOMPARE(h.prompter.last().icon, MsgIcon::Exclamation);
+        QVERIFY(h.prompter.last().text.contains(QStringLiteral("changed by another copy of Corvessa")));
+        QVERIFY(h.prompter.last().text.contains(QStringLiteral("section 1, page 1")));
+        const QString both = QStringLiteral("Written in the other copy\n\nFirst note, and mine");
+        QCOMPARE(h.book.storedNote(1), both);
+        h.cursor().movePrevious();
+        QCOMPARE(txtNote->toPlainText(), both);
+    }
+
+    // A second copy on the same book says so once at start; the first,
+    // alone until then, says nothing.
+    void secondCopySaysSoAtStart()
+    {
+        ReadingHarness first(keptBook());
+        first.start();
+        QVERIFY(first.ready());
+        first.keeper->checkAtStart();
+        QVERIFY(first.prompter.messages.isEmpty());
+
+        ReadingHarness second(keptBook());
+        second.ctx.bookPath = first.book.path();
+        second.start();
+        QVERIFY(second.ready());
+        second.prompter.expect(MsgAnswer::Ok);
+        second.keeper->checkAtStart();
+        QCOMPARE(second.prompter.messages.size(), 1);
+        QCOMPARE(second.prompter.last().icon, MsgIcon::Information);
+        QVERIFY(second.prompter.last().text.contains(QStringLiteral("is open in another copy of Corvessa")));
+
+        // Once the first copy is gone, a new one is alone again.
+        first.window.reset();
+        first.keeper.reset();
+        ReadingHarness third(keptBook());
+        third.ctx.bookPath = first.book.path();
+        second.keeper.reset(); // the second copy ends too
+        third.start();
+        QVERIFY(third.ready());
+        third.keeper->checkAtStart();
+        QVERIFY(third.prompter.messages.isEmpty());
     }
 
     // The exit asks about a note the book refuses, and a No ends the run
