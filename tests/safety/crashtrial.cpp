@@ -6,6 +6,9 @@
 //       types a note on section 1, leaves it for section 2, types a note
 //       there, leaves it for section 1, and so on; after each write has
 //       returned it prints "wrote SECTION N", N counting from 1.
+//   corvessa-crashtrial typing BOOK SETTINGS-FOLDER
+//       types into the note of section 1 without a pause, one character
+//       every 20 ms, and prints "typed N" after the N-th, until killed.
 //   corvessa-crashtrial type BOOK SETTINGS-FOLDER
 //       sets bookmark 0, types a note on section 1 and prints "typed"; then
 //       waits, with the note still in the box, for the end the test sends.
@@ -123,6 +126,14 @@ int main(int argc, char** argv)
                 say("wrote " + QByteArray::number(section) + ' ' + QByteArray::number(n));
             }
         });
+    } else if (mode == "typing") {
+        auto* keys = new QTimer(&window);
+        QObject::connect(keys, &QTimer::timeout, &window, [&window, n = 0]() mutable {
+            ++n;
+            QTest::keyClicks(window.controls().txtNote, CrashTrialNote::typed(n).right(1));
+            say("typed " + QByteArray::number(n));
+        });
+        keys->start(20);
     } else if (mode == "type") {
         QTimer::singleShot(0, &window, [&] {
             ctx.settings.bookmarks[0] = BookmarkSlot { QStringLiteral("Kept at the end"), QStringLiteral("1"),
