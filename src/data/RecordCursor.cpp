@@ -335,7 +335,7 @@ std::vector<SectionText> RecordCursor::sectionsFrom(int position, int count) con
         const int row = rowAt(at);
         if (row < 0)
             break;
-        sections.push_back(SectionText { m_table->body(row), m_table->page(row) });
+        sections.push_back(SectionText { m_table->body(row), m_table->page(row), m_table->id(row) });
     }
     return sections;
 }

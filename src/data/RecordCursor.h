@@ -27,6 +27,7 @@ struct CursorBookmark {
 struct SectionText {
     QString body;
     int page = 0;
+    int id = 0;
 };
 
 class RecordCursor : public QObject {

@@ -106,12 +106,16 @@ private Q_SLOTS:
         QCOMPARE(headers->lstAll->currentRow(), 0);
         QVERIFY(headers->lstAll->item(0)->isSelected());
 
-        // The View menu's entry opens a new one, listed afresh.
+        // The View menu's entry opens a new one, listed afresh, read without
+        // moving the cursor.
         h.standOn(6);
+        QSignalSpy moved(&h.cursor(), &RecordCursor::reposition);
         h.window->controls().mnuView[1]->trigger();
         QTRY_VERIFY(headers.isNull());
         QVERIFY(h.search->headersWindow());
         QCOMPARE(h.search->headersWindow()->HeaderIDs(), (std::vector<int> { 6, 7 }));
+        QCOMPARE(moved.count(), 0);
+        QCOMPARE(h.cursor().id(), 6);
         QCOMPARE(h.window->findChildren<frmHeaders*>().size(), 1);
         QVERIFY(h.prompter.messages.isEmpty());
     }
