@@ -124,9 +124,10 @@ void RecordCursor::leaveRecord()
 {
     if (!m_table || !m_table->hasPending())
         return;
-    // Each try may wait on another program's lock, and a page composition
-    // moves up to eleven times: after a failure, moving on retries only now
-    // and then. Refresh, close and an explicit flush always try.
+    // Each try may wait on another program's lock (the busy timeout), and a
+    // reader paging on through a locked book would wait at every step: after
+    // a failure, moving on retries only now and then. Refresh, close and an
+    // explicit flush always try.
     constexpr qint64 kRetryPauseMs = 5000;
     if (m_sinceFailure.isValid() && m_sinceFailure.elapsed() < kRetryPauseMs)
         return;
@@ -150,8 +151,7 @@ void RecordCursor::writePending(bool report)
         return;
     }
     m_sinceFailure.start();
-    // One message per failing edit: a page composition moves the cursor up to
-    // ten times, and each move retries the write.
+    // One message per failing edit, however many moves retry the write.
     if (report && !m_failureReported) {
         m_failureReported = true;
         Q_EMIT noteWriteFailed(error);
