@@ -1,6 +1,6 @@
+#include "NotesBench.h"
 #include "Book.h"
 #include "NoteKeeper.h"
-#include "NotesBench.h"
 
 #include "AppContext.h"
 #include "BenchUtil.h"

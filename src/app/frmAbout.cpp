@@ -4,9 +4,9 @@
 #include "BookEmblem.h"
 #include "CenterForm.h"
 #include "FontChoice.h"
+#include "OneAtATime.h"
 #include "Prompter.h"
 #include "Twips.h"
-#include "OneAtATime.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,12 +1,12 @@
 #include "frmMain.h"
 
 #include "AppContext.h"
-#include "DisplayLook.h"
+#include "Book.h"
 #include "BookLocator.h"
 #include "CaptionFit.h"
 #include "CommonDialog.h"
-#include "Book.h"
 #include "DataControl.h"
+#include "DisplayLook.h"
 #include "FillTables.h"
 #include "FrameStyle.h"
 #include "MenuShortcutGuard.h"
@@ -127,7 +127,8 @@ void frmMain::buildControls()
 
     famMove = place(new QGroupBox(QStringLiteral("Moving between pages"), m_client),
         QStringLiteral("famMove"), 3570, kFrameTop, 3045, kFrameHeight);
-    datMain = place(new DataControl(m_book.cursor(), famMove), QStringLiteral("datMain"), 120, 250, 2790, 300);
+    datMain
+        = place(new DataControl(m_book.cursor(), famMove), QStringLiteral("datMain"), 120, 250, 2790, 300);
     datMain->setCaption(QStringLiteral("Click to move around"));
     datMain->setAccessibleName(QStringLiteral("Click to move around"));
     hsbMain = place(new QScrollBar(Qt::Horizontal, famMove), QStringLiteral("hsbMain"), 120, 735, 2790, 255);

@@ -47,13 +47,15 @@ void appendRow(const Statement& read, BookTable::Rows& rows)
     rows.bodies.append(read.columnText(2));
     rows.bodyNull.push_back(read.columnIsNull(2));
     if (!read.columnIsNull(3))
-        rows.notes.emplace_hint(rows.notes.end(), int(rows.ids.size()) - 1, QString::fromUtf8(read.columnText(3)));
+        rows.notes.emplace_hint(
+            rows.notes.end(), int(rows.ids.size()) - 1, QString::fromUtf8(read.columnText(3)));
     rows.romanText.append(read.columnText(4));
     rows.romanStart.push_back(rows.romanText.size());
     rows.romanNull.push_back(read.columnIsNull(4));
 }
 
-QString textAt(const QByteArray& text, const std::vector<qsizetype>& start, const std::vector<char>& isNull, int row)
+QString textAt(
+    const QByteArray& text, const std::vector<qsizetype>& start, const std::vector<char>& isNull, int row)
 {
     if (isNull[size_t(row)])
         return QString();
@@ -249,7 +251,8 @@ void BookTable::startLoad()
         // a later wait finds them in place.
         if (app) {
             QMetaObject::invokeMethod(
-                app, [self] {
+                app,
+                [self] {
                     if (const std::shared_ptr<BookTable> table = self.lock())
                         table->takeLoad();
                 },

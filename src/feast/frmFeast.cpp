@@ -11,13 +11,13 @@
 #include "FeastProgramme.h"
 #include "FontChoice.h"
 #include "FrameStyle.h"
+#include "OneAtATime.h"
 #include "Prompter.h"
 #include "RecordCursor.h"
 #include "SettingsStore.h"
 #include "Twips.h"
-#include "frmFeastSelect.h"
 #include "WaitCursor.h"
-#include "OneAtATime.h"
+#include "frmFeastSelect.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,9 +1,9 @@
 #include "Notes.h"
 
 #include "AppContext.h"
+#include "Book.h"
 #include "BookmarkSlots.h"
 #include "CriteriaError.h"
-#include "Book.h"
 #include "Prompter.h"
 #include "RecordCursor.h"
 #include "frmAddBookMark.h"

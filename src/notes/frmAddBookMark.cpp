@@ -5,10 +5,10 @@
 #include "CenterForm.h"
 #include "FitDialogFont.h"
 #include "FrameStyle.h"
+#include "OneAtATime.h"
 #include "Prompter.h"
 #include "RecordCursor.h"
 #include "Twips.h"
-#include "OneAtATime.h"
 
 #include <QGroupBox>
 #include <QLineEdit>

@@ -6,9 +6,9 @@
 #include "FitDialogFont.h"
 #include "FontChoice.h"
 #include "FrameStyle.h"
+#include "OneAtATime.h"
 #include "Prompter.h"
 #include "Twips.h"
-#include "OneAtATime.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>

@@ -4,11 +4,11 @@
 #include "CriteriaError.h"
 #include "FitDialogFont.h"
 #include "LikePattern.h"
+#include "OneAtATime.h"
 #include "Prompter.h"
 #include "RecordCursor.h"
 #include "Twips.h"
 #include "WaitCursor.h"
-#include "OneAtATime.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "Output.h"
 
 #include "AppContext.h"
+#include "Book.h"
 #include "BookLocator.h"
 #include "CommonDialog.h"
 #include "CopySelection.h"
-#include "Book.h"
 #include "PageView.h"
 #include "PrintText.h"
 #include "Prompter.h"
@@ -36,7 +36,8 @@ OutputWidgets OutputWidgets::of(const MainControls& window)
     return OutputWidgets { window.txtMain, window.txtNote };
 }
 
-Output::Output(AppContext& context, Book& book, frmMain& window, OutputWidgets widgets, PageView& page, QObject* parent)
+Output::Output(
+    AppContext& context, Book& book, frmMain& window, OutputWidgets widgets, PageView& page, QObject* parent)
     : QObject(parent)
     , m_ctx(context)
     , m_book(book)
@@ -97,8 +98,7 @@ void Output::ExportText()
                QStringLiteral("File Exists. Overwrite it?"), MsgIcon::Question, MsgButtons::YesNo)
             != MsgAnswer::Yes)
         return;
-    const QString text
-        = exportText(m_window.windowTitle(), m_page.pageText(), m_w.txtNote->toPlainText());
+    const QString text = exportText(m_window.windowTitle(), m_page.pageText(), m_w.txtNote->toPlainText());
     try {
         writeTextFile(path, text);
     } catch (const TextFileError& error) {
@@ -127,9 +127,7 @@ frmTempWindow* Output::showTextWindow()
 frmoptions* Output::showOptions()
 {
     return frmoptions::open(
-        m_ctx, m_cdlFont,
-        [this] { m_ctx.displayChanges->changed(); },
-        &m_window);
+        m_ctx, m_cdlFont, [this] { m_ctx.displayChanges->changed(); }, &m_window);
 }
 
 frmTempWindow* Output::textWindow() const

@@ -2,13 +2,13 @@
 
 #include "ActivationWatch.h"
 #include "AppContext.h"
-#include "DisplayLook.h"
 #include "CenterForm.h"
 #include "CommonDialog.h"
+#include "DisplayLook.h"
 #include "FrameStyle.h"
+#include "OneAtATime.h"
 #include "QtCommonDialog.h"
 #include "Twips.h"
-#include "OneAtATime.h"
 
 #include <QComboBox>
 #include <QGroupBox>

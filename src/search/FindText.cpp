@@ -1,12 +1,12 @@
 #include "FindText.h"
 
 #include "AppContext.h"
-#include "CriteriaError.h"
 #include "Book.h"
+#include "CriteriaError.h"
 #include "PageView.h"
 #include "Prompter.h"
-#include "frmMain.h"
 #include "RecordCursor.h"
+#include "frmMain.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

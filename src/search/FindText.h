@@ -6,8 +6,8 @@
 // further along the page already shown.
 
 #include <QObject>
-#include <array>
 #include <QString>
+#include <array>
 
 struct AppContext;
 struct MainControls;

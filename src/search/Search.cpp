@@ -42,8 +42,8 @@ RecordCursor& Search::cursor() const
 frmQuery* Search::showQuery()
 {
     if (!m_query || !m_query->isVisible()) {
-        m_query = new frmQuery(
-            m_ctx, m_book.cursor(), m_window, m_w.find.txtFind, m_page, gQueryTerms, [this] { return showHeaders(); });
+        m_query = new frmQuery(m_ctx, m_book.cursor(), m_window, m_w.find.txtFind, m_page, gQueryTerms,
+            [this] { return showHeaders(); });
         m_query->Load();
         m_query->show();
         m_query->txtQuery[0]->setFocus(Qt::OtherFocusReason);

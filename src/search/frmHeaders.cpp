@@ -112,7 +112,8 @@ void frmHeaders::SetupHeaderList()
     else
         setWindowTitle(flags.gQueryActive
                 ? QStringLiteral("Headers from your 'Query' (") + count + QStringLiteral(" displayed)")
-                : QStringLiteral("All headers from current page onward (") + count + QStringLiteral(" displayed)"));
+                : QStringLiteral("All headers from current page onward (") + count
+                    + QStringLiteral(" displayed)"));
     lstAll->addItems(entries);
     lstAll->setCurrentRow(0);
 }

@@ -36,8 +36,8 @@ constexpr int kRowStep = 405;
 constexpr int kRowHeight = 315;
 }
 
-frmQuery::frmQuery(AppContext& context, RecordCursor& cursor, QWidget& window, QLineEdit* txtFind, PageView& page, QueryStatement::Terms& gQueryTerms,
-    std::function<QWidget*()> openHeaders)
+frmQuery::frmQuery(AppContext& context, RecordCursor& cursor, QWidget& window, QLineEdit* txtFind,
+    PageView& page, QueryStatement::Terms& gQueryTerms, std::function<QWidget*()> openHeaders)
     : QDialog(&window,
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
     , m_ctx(context)

@@ -24,8 +24,8 @@ class frmQuery : public QDialog {
     Q_OBJECT
 public:
     // openHeaders shows the headers index and returns it (null when it did not open).
-    frmQuery(AppContext& context, RecordCursor& cursor, QWidget& window, QLineEdit* txtFind, PageView& page, QueryStatement::Terms& gQueryTerms,
-        std::function<QWidget*()> openHeaders);
+    frmQuery(AppContext& context, RecordCursor& cursor, QWidget& window, QLineEdit* txtFind, PageView& page,
+        QueryStatement::Terms& gQueryTerms, std::function<QWidget*()> openHeaders);
 
     // Centres the dialog, sets every connector to AND, clears the check box
     // and fills the boxes from the terms kept for the run.

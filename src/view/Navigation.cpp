@@ -1,8 +1,8 @@
 #include "Navigation.h"
 
 #include "AppContext.h"
-#include "CriteriaError.h"
 #include "Book.h"
+#include "CriteriaError.h"
 #include "PageSearch.h"
 #include "Prompter.h"
 #include "Twips.h"
@@ -34,7 +34,8 @@ QString signedNumberText(int number)
 
 NavigationWidgets NavigationWidgets::of(const MainControls& window)
 {
-    return NavigationWidgets { window.hsbMain, window.cmdLocate, window.cmbGoto, window.mnuPara, window.mnuFont };
+    return NavigationWidgets { window.hsbMain, window.cmdLocate, window.cmbGoto, window.mnuPara,
+        window.mnuFont };
 }
 
 Navigation::Navigation(

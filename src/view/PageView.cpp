@@ -34,7 +34,8 @@ PageView::PageView(AppContext& context, Book& book, PageWidgets widgets, QObject
     , m_w(std::move(widgets))
 {
     connect(&m_cursor, &RecordCursor::reposition, this, &PageView::onReposition);
-    connect(m_ctx.displayChanges.get(), &DisplayChanges::displayChanged, this, &PageView::ApplyDisplaySettings);
+    connect(
+        m_ctx.displayChanges.get(), &DisplayChanges::displayChanged, this, &PageView::ApplyDisplaySettings);
 }
 
 bool PageView::open()

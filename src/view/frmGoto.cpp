@@ -3,11 +3,11 @@
 #include "ActivationWatch.h"
 #include "AppContext.h"
 #include "CenterForm.h"
+#include "OneAtATime.h"
 #include "PageSearch.h"
 #include "Prompter.h"
 #include "Twips.h"
 #include "WaitCursor.h"
-#include "OneAtATime.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -192,12 +192,13 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("client");
         QTest::addColumn<QMargins>("frame");
         QTest::addColumn<QPoint>("origin");
-        QTest::newRow("no frame") << QRect(0, 0, 1920, 1080) << QSize(300, 120) << QMargins() << QPoint(810, 480);
+        QTest::newRow("no frame") << QRect(0, 0, 1920, 1080) << QSize(300, 120) << QMargins()
+                                  << QPoint(810, 480);
         // The title bar makes the frame taller: it goes up by half of it.
         QTest::newRow("title bar and borders")
             << QRect(0, 0, 1920, 1080) << QSize(300, 120) << QMargins(5, 30, 5, 5) << QPoint(805, 462);
-        QTest::newRow("second screen") << QRect(1920, 100, 1280, 1024) << QSize(400, 300)
-                                       << QMargins(1, 24, 1, 1) << QPoint(2359, 449);
+        QTest::newRow("second screen")
+            << QRect(1920, 100, 1280, 1024) << QSize(400, 300) << QMargins(1, 24, 1, 1) << QPoint(2359, 449);
     }
 
     void centredByTheFrame()

@@ -130,21 +130,25 @@ private Q_SLOTS:
         const int frameHeight = client.height() - 1095 - 100;
 
         QCOMPARE(w.controls().famHidden->geometry(), Twips::rect(0, 0, client.width(), frameHeight));
-        for (QGroupBox* frame : { w.controls().famTextToLookFor, w.controls().famMove, w.controls().famQuery, w.controls().famGoTo })
+        for (QGroupBox* frame : { w.controls().famTextToLookFor, w.controls().famMove, w.controls().famQuery,
+                 w.controls().famGoTo })
             QCOMPARE(frame->y(), Twips::toPixels(client.height() - 1095 - 50));
         QCOMPARE(w.controls().famMove->x(), Twips::toPixels(3570));
         if (viewNote) {
             const int pageHeight = frameHeight - 225 - 700 - 195;
             if (pageHeight >= 0)
-                QCOMPARE(w.controls().txtMain->geometry(), Twips::rect(50, 150, client.width() - 100, pageHeight));
+                QCOMPARE(
+                    w.controls().txtMain->geometry(), Twips::rect(50, 150, client.width() - 100, pageHeight));
             QCOMPARE(w.layoutTwips().txtNote.height, 700);
             QCOMPARE(w.controls().txtNote->geometry(), w.layoutTwips().txtNote.toPixels());
             QCOMPARE(w.controls().txtNote->x(), w.controls().txtMain->x());
             QCOMPARE(w.controls().txtNote->width(), w.controls().txtMain->width());
             // The bar sits between the boxes.
-            QCOMPARE(w.controls().cmdBar->geometry().top(), w.controls().txtNote->geometry().top() - Twips::toPixels(195));
+            QCOMPARE(w.controls().cmdBar->geometry().top(),
+                w.controls().txtNote->geometry().top() - Twips::toPixels(195));
         } else {
-            QCOMPARE(w.controls().txtMain->geometry(), Twips::rect(50, 150, client.width() - 100, frameHeight - 225));
+            QCOMPARE(w.controls().txtMain->geometry(),
+                Twips::rect(50, 150, client.width() - 100, frameHeight - 225));
             QCOMPARE(w.controls().txtNote->x(), Twips::toPixels(-20000));
             QCOMPARE(w.controls().cmdBar->x(), Twips::toPixels(-20000));
         }
@@ -157,7 +161,8 @@ private Q_SLOTS:
         h.window->resize(20, 20);
         QTRY_COMPARE(h.window->size(), QSize(Twips::toPixels(1000), Twips::toPixels(1000)));
         // Laid out at that size: the frames still sit 50 twips above the bottom.
-        QTRY_COMPARE(h.window->controls().famTextToLookFor->y(), Twips::toPixels(h.clientTwips().height() - 1095 - 50));
+        QTRY_COMPARE(h.window->controls().famTextToLookFor->y(),
+            Twips::toPixels(h.clientTwips().height() - 1095 - 50));
     }
 
     void minimizedChangesNothing()
@@ -234,7 +239,8 @@ private Q_SLOTS:
 
         sendMouse(w.controls().cmdBar, QEvent::MouseMove, QPoint(30, 5), Qt::NoButton, Qt::NoButton);
         QCOMPARE(w.controls().cmdBar->cursor().shape(), Qt::SizeVerCursor);
-        sendMouse(w.controls().cmdBar, QEvent::MouseButtonPress, QPoint(30, 5), Qt::LeftButton, Qt::LeftButton);
+        sendMouse(
+            w.controls().cmdBar, QEvent::MouseButtonPress, QPoint(30, 5), Qt::LeftButton, Qt::LeftButton);
         sendMouse(w.controls().cmdBar, QEvent::MouseMove, QPoint(30, 5 + drag), Qt::NoButton, Qt::LeftButton);
 
         // While dragging: the bar moves, the height follows it unlimited, the boxes wait.
@@ -243,7 +249,8 @@ private Q_SLOTS:
         QCOMPARE(int(h.ctx.display().NoteHeight), frameHeight - 150 - draggedTop);
         QCOMPARE(w.controls().txtMain->geometry(), page);
 
-        sendMouse(w.controls().cmdBar, QEvent::MouseButtonRelease, QPoint(30, 5), Qt::LeftButton, Qt::NoButton);
+        sendMouse(
+            w.controls().cmdBar, QEvent::MouseButtonRelease, QPoint(30, 5), Qt::LeftButton, Qt::NoButton);
         const int expected = belowFrameTop ? frameHeight - belowFrameTop : fixed;
         QCOMPARE(int(h.ctx.display().NoteHeight), expected);
         QCOMPARE(w.layoutTwips().txtNote.height, expected);
@@ -260,9 +267,11 @@ private Q_SLOTS:
         w.controls().txtMain->setFocus();
         const MainLayout layout = w.layoutTwips();
 
-        sendMouse(w.controls().cmdBar, QEvent::MouseButtonPress, QPoint(30, 5), Qt::RightButton, Qt::RightButton);
+        sendMouse(
+            w.controls().cmdBar, QEvent::MouseButtonPress, QPoint(30, 5), Qt::RightButton, Qt::RightButton);
         sendMouse(w.controls().cmdBar, QEvent::MouseMove, QPoint(30, -40), Qt::NoButton, Qt::RightButton);
-        sendMouse(w.controls().cmdBar, QEvent::MouseButtonRelease, QPoint(30, -40), Qt::RightButton, Qt::NoButton);
+        sendMouse(
+            w.controls().cmdBar, QEvent::MouseButtonRelease, QPoint(30, -40), Qt::RightButton, Qt::NoButton);
 
         QCOMPARE(int(h.ctx.display().NoteHeight), 700);
         QVERIFY(w.layoutTwips() == layout);

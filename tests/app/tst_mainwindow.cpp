@@ -110,8 +110,8 @@ private Q_SLOTS:
         QCOMPARE(w.objectName(), QStringLiteral("frmMain"));
         QVERIFY(w.controls().famHidden->title().isEmpty());
         QCOMPARE(w.controls().famHidden->parentWidget(), w.centralWidget());
-        for (QWidget* part : { static_cast<QWidget*>(w.controls().txtMain), static_cast<QWidget*>(w.controls().cmdBar),
-                 static_cast<QWidget*>(w.controls().txtNote) })
+        for (QWidget* part : { static_cast<QWidget*>(w.controls().txtMain),
+                 static_cast<QWidget*>(w.controls().cmdBar), static_cast<QWidget*>(w.controls().txtNote) })
             QCOMPARE(part->parentWidget(), w.controls().famHidden);
 
         QVERIFY(w.controls().txtMain->isReadOnly());
@@ -344,8 +344,8 @@ private Q_SLOTS:
         w.controls().mnuView[2]->setChecked(shown);
         bool upWhenAsked = false;
         connect(&w, &frmMain::noteSearchRequested, this, [&] {
-            upWhenAsked
-                = h.ctx.display().ViewNote && w.controls().mnuView[2]->isChecked() && w.controls().txtNote->x() == w.controls().txtMain->x();
+            upWhenAsked = h.ctx.display().ViewNote && w.controls().mnuView[2]->isChecked()
+                && w.controls().txtNote->x() == w.controls().txtMain->x();
         });
         w.controls().mnuTools[3]->trigger();
         QVERIFY(upWhenAsked);
@@ -361,7 +361,8 @@ private Q_SLOTS:
         QCOMPARE(accessibleName(w.controls().txtFind), QStringLiteral("Text to look for"));
         QCOMPARE(accessibleName(w.controls().cmdFind[1]), QStringLiteral("Previous"));
         // Every control in the page frame and the four bottom frames is named.
-        for (QGroupBox* frame : { w.controls().famHidden, w.controls().famTextToLookFor, w.controls().famMove, w.controls().famQuery, w.controls().famGoTo }) {
+        for (QGroupBox* frame : { w.controls().famHidden, w.controls().famTextToLookFor, w.controls().famMove,
+                 w.controls().famQuery, w.controls().famGoTo }) {
             QVERIFY2(!accessibleName(frame).isEmpty(), qPrintable(frame->objectName()));
             for (QWidget* control : frame->findChildren<QWidget*>()) {
                 // Parts of a control (a combo's list, a text box's viewport) go by the control's name.

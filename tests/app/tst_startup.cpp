@@ -58,7 +58,8 @@ private Q_SLOTS:
         QVERIFY(!made);
         sink.beginBatch();
         QVERIFY(made);
-        QVERIFY(sink.printPage(PrintJob {}, PrintedPage { QSizeF(100, 100), [](QPainter&) { }, QStringLiteral("page") }));
+        QVERIFY(sink.printPage(
+            PrintJob {}, PrintedPage { QSizeF(100, 100), [](QPainter&) {}, QStringLiteral("page") }));
         QVERIFY(sink.printText(PrintJob {}, QStringLiteral("text")));
         QCOMPARE(made->batchDepth, 1);
         QVERIFY(sink.endBatch());

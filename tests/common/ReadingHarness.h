@@ -6,8 +6,8 @@
 // controller.
 
 #include "AppContext.h"
-#include "BookFixture.h"
 #include "Book.h"
+#include "BookFixture.h"
 #include "DataControl.h"
 #include "Navigation.h"
 #include "NoteKeeper.h"
@@ -47,7 +47,8 @@ struct ReadingHarness {
         page = std::make_unique<PageView>(ctx, reading,
             PageWidgets { window.get(), window->controls().txtMain, window->controls().txtFind,
                 [this] { window->applyDisplayToBoxes(); } });
-        keeper = std::make_unique<NoteKeeper>(ctx, reading, *page, NoteWidgets { window->controls().txtNote });
+        keeper
+            = std::make_unique<NoteKeeper>(ctx, reading, *page, NoteWidgets { window->controls().txtNote });
         window->setNoteSettler([this](bool unattended) { return keeper->settleForExit(unattended); });
         nav = std::make_unique<Navigation>(ctx, reading, *window, NavigationWidgets::of(window->controls()));
         if (attach)

@@ -107,10 +107,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mine");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<int>("merges");
-        QTest::newRow("they emptied it") << QString(QLatin1String("")) << "mine" << "mine" << 0;
-        QTest::newRow("they wrote the same") << "same" << "same" << "same" << 0;
-        QTest::newRow("they wrote other text") << "theirs" << "mine" << "theirs\n\nmine" << 1;
-        QTest::newRow("I emptied theirs") << "theirs" << "" << "theirs\n\n" << 1;
+        QTest::newRow("they emptied it") << QString(QLatin1String("")) << "mine"
+                                         << "mine" << 0;
+        QTest::newRow("they wrote the same") << "same"
+                                             << "same"
+                                             << "same" << 0;
+        QTest::newRow("they wrote other text") << "theirs"
+                                               << "mine"
+                                               << "theirs\n\nmine" << 1;
+        QTest::newRow("I emptied theirs") << "theirs"
+                                          << ""
+                                          << "theirs\n\n"
+                                          << 1;
     }
     void mergeOnlyWhatWouldBeLost()
     {

@@ -20,7 +20,9 @@ struct NotesHarness : ReadingHarness {
     {
         ctx.store = &store;
         ctx.settings.bookmarks = bookmarks;
-        start([this] { notes = std::make_unique<Notes>(ctx, reading, *window, NotesWidgets::of(window->controls())); });
+        start([this] {
+            notes = std::make_unique<Notes>(ctx, reading, *window, NotesWidgets::of(window->controls()));
+        });
     }
 
     Bookmarks& bookmarks() { return ctx.settings.bookmarks; }

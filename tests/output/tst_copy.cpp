@@ -77,7 +77,8 @@ private Q_SLOTS:
         h.window->controls().txtFind->selectAll();
         h.window->controls().txtNote->setPlainText(QStringLiteral("a note"));
         h.window->controls().txtNote->selectAll();
-        const QList<QWidget*> boxes { h.window->controls().txtMain, h.window->controls().txtNote, h.window->controls().txtFind };
+        const QList<QWidget*> boxes { h.window->controls().txtMain, h.window->controls().txtNote,
+            h.window->controls().txtFind };
         for (QWidget* box : boxes) {
             QApplication::clipboard()->setText(kUntouched);
             box->setFocus();

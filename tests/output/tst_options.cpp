@@ -167,7 +167,8 @@ private Q_SLOTS:
         QCOMPARE(h.cdlFont.lastCall().Color, quint32(16711680));
         QCOMPARE(dialog->txtSample->palette().color(QPalette::Text), QColor(0, 255, 0));
         QCOMPARE(dialog->txtSample->palette().color(QPalette::Base), QColor(0, 0, 0));
-        QCOMPARE(h.window->controls().txtMain->toPlainText(), QStringLiteral("Section 3 text.\n\nSection 4 text.\n\n"));
+        QCOMPARE(h.window->controls().txtMain->toPlainText(),
+            QStringLiteral("Section 3 text.\n\nSection 4 text.\n\n"));
 
         QTest::keyClick(dialog, Qt::Key_Return);
         QTRY_VERIFY(dialog.isNull());
@@ -196,7 +197,8 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->cmdOptions[0], Qt::LeftButton);
         QTRY_VERIFY(dialog.isNull());
         QCOMPARE(describe(h.ctx.display()), before);
-        QCOMPARE(h.window->controls().txtMain->toPlainText(), QStringLiteral("Section 1 text.\n\nSection 2 text.\n\n"));
+        QCOMPARE(h.window->controls().txtMain->toPlainText(),
+            QStringLiteral("Section 1 text.\n\nSection 2 text.\n\n"));
         QCOMPARE(checkedSections(*h.window), QList<int> { 2 });
     }
 
@@ -239,7 +241,8 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog.isNull());
         QCOMPARE(describe(h.ctx.display()), before);
         QCOMPARE(h.window->controls().txtMain->font(), font);
-        QCOMPARE(h.window->controls().txtMain->toPlainText(), QStringLiteral("Section 1 text.\n\nSection 2 text.\n\n"));
+        QCOMPARE(h.window->controls().txtMain->toPlainText(),
+            QStringLiteral("Section 1 text.\n\nSection 2 text.\n\n"));
         QCOMPARE(checkedSections(*h.window), QList<int> { 2 });
         // Every opening starts again from the settings in force.
         QPointer<frmoptions> again = h.open();

@@ -5,9 +5,9 @@
 // preparation and the safeguards.
 
 #include "AppContext.h"
+#include "Book.h"
 #include "BookFixture.h"
 #include "Clock.h"
-#include "Book.h"
 #include "DataControl.h"
 #include "FeastPreparation.h"
 #include "FillTables.h"

@@ -82,7 +82,8 @@ private Q_SLOTS:
         QVERIFY(h.show());
         QPlainTextEdit* box = h.window->controls().txtNote;
         box->setFocus();
-        const qint64 lag = typeOnAndLook(box, NoteKeeper::kMaxWaitMs * 2 + 500, [&] { return book.storedNote(1); });
+        const qint64 lag
+            = typeOnAndLook(box, NoteKeeper::kMaxWaitMs * 2 + 500, [&] { return book.storedNote(1); });
         QVERIFY(lag >= 0);
         QVERIFY2(lag <= NoteKeeper::kMaxWaitMs + 1000, qPrintable(QStringLiteral("lag %1 ms").arg(lag)));
         QVERIFY(!book.storedNote(1).isEmpty());

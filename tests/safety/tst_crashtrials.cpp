@@ -162,13 +162,14 @@ private Q_SLOTS:
             worst = std::max(worst, lost);
             {
                 QVERIFY2(lost <= kLongestWaitMs + 1000,
-                    qPrintable(QStringLiteral("trial %1: killed after %2 ms, %3 keystrokes seen, %4 in the book: "
-                                              "%5 ms of typing lost")
-                                   .arg(trial)
-                                   .arg(killed)
-                                   .arg(seenAt.size())
-                                   .arg(kept)
-                                   .arg(lost)));
+                    qPrintable(
+                        QStringLiteral("trial %1: killed after %2 ms, %3 keystrokes seen, %4 in the book: "
+                                       "%5 ms of typing lost")
+                            .arg(trial)
+                            .arg(killed)
+                            .arg(seenAt.size())
+                            .arg(kept)
+                            .arg(lost)));
             }
         }
         qInfo("%d trials, at most %lld ms of typing lost", kTypingTrials, worst);

@@ -351,7 +351,8 @@ private Q_SLOTS:
                 answerNextBoxes(h.prompter);
                 const int said = h.prompter.messages.size();
                 QTest::mouseClick(
-                    h.window->controls().cmdFind[size_t(press == 0 ? FindText::First : FindText::Next)], Qt::LeftButton);
+                    h.window->controls().cmdFind[size_t(press == 0 ? FindText::First : FindText::Next)],
+                    Qt::LeftButton);
                 if (h.prompter.messages.size() > said)
                     break;
                 found.insert(h.cursor().id());

@@ -134,7 +134,8 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(recovery));
         // The walk to the section and back leaves the first page in view.
         QCOMPARE(again.cursor().id(), 1);
-        QVERIFY(again.window->controls().txtMain->toPlainText().startsWith(QStringLiteral("Section 1 text.")));
+        QVERIFY(
+            again.window->controls().txtMain->toPlainText().startsWith(QStringLiteral("Section 1 text.")));
     }
 
     // The reader at the exit question learns the note is not lost either way.

@@ -22,15 +22,17 @@
 // application learns of it an event later.
 inline bool waitActive(QWidget* window)
 {
-    return window && QTest::qWaitForWindowActive(window)
-        && becomesActive(window);
+    return window && QTest::qWaitForWindowActive(window) && becomesActive(window);
 }
 
 struct SearchHarness : ReadingHarness {
     explicit SearchHarness(const std::vector<FixtureSection>& sections, int perPage = 1)
         : ReadingHarness(sections, perPage)
     {
-        start([this] { search = std::make_unique<Search>(ctx, reading, *window, SearchWidgets::of(window->controls()), *page); });
+        start([this] {
+            search = std::make_unique<Search>(
+                ctx, reading, *window, SearchWidgets::of(window->controls()), *page);
+        });
     }
 
     bool show() { return ReadingHarness::show() && waitActive(window.get()); }

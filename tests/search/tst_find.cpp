@@ -78,7 +78,8 @@ private Q_SLOTS:
         QVERIFY(h.prompter.messages.isEmpty());
         QCOMPARE(h.cursor().id(), landsOn);
         QVERIFY(h.page->pageText().startsWith(findBodies()[landsOn - 1]));
-        const int at = int(h.window->controls().txtMain->toPlainText().indexOf(shown, 0, Qt::CaseInsensitive));
+        const int at
+            = int(h.window->controls().txtMain->toPlainText().indexOf(shown, 0, Qt::CaseInsensitive));
         QVERIFY(at > 0);
         QCOMPARE(h.selectionStart(), at);
         QCOMPARE(h.selectedText().toLower(), shown.toLower());
