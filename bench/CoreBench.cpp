@@ -4,6 +4,7 @@
 // bare setPlainText of the same page.
 
 #include "CoreBench.h"
+#include "Book.h"
 
 #include "AppContext.h"
 #include "BenchUtil.h"
@@ -33,7 +34,8 @@ size_t stepAllRows(const QString& path)
 {
     Sqlite sql(path);
     sqlite3_stmt* read = nullptr;
-    sqlite3_prepare_v2(sql.db, "SELECT ID, page, body, note, roman FROM tblMain ORDER BY ID", -1, &read, nullptr);
+    sqlite3_prepare_v2(
+        sql.db, "SELECT ID, page, body, note, roman FROM tblMain ORDER BY ID", -1, &read, nullptr);
     size_t bytes = 0;
     while (sqlite3_step(read) == SQLITE_ROW) {
         bytes += size_t(sqlite3_column_int64(read, 0) + sqlite3_column_int(read, 1));
@@ -68,7 +70,8 @@ int memmemRows(const QByteArray& text, const QByteArray& needle)
     int rows = 0;
     const char* from = text.constData();
     const char* end = from + text.size();
-    while (const char* hit = static_cast<const char*>(memmem(from, size_t(end - from), needle.constData(), size_t(needle.size())))) {
+    while (const char* hit = static_cast<const char*>(
+               memmem(from, size_t(end - from), needle.constData(), size_t(needle.size())))) {
         ++rows;
         const char* rowEnd = static_cast<const char*>(std::memchr(hit, '\0', size_t(end - hit)));
         if (!rowEnd)
@@ -156,15 +159,16 @@ void runCoreBench(const QString& book)
     auto* bare = new QPlainTextEdit(&window);
     txtMain->resize(1100, 600);
     bare->resize(1100, 600);
-    RecordCursor pageCursor;
+    Book pageBook;
+    RecordCursor& pageCursor = pageBook.cursor();
     pageCursor.setDatabaseName(book);
-    PageView view(ctx, PageWidgets { &window, txtMain, txtNote, txtFind, &pageCursor, {} });
+    PageView view(ctx, pageBook, PageWidgets { &window, txtMain, txtFind, {} });
     view.open();
     pageCursor.recordCount();
     pageCursor.setAbsolutePosition(pageCursor.recordCount() / 2);
     QString page = view.pageText();
     page.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    const Paired compose
-        = pairedMedian(51, [&] { view.WriteTextToScreen(); }, [&] { bare->setPlainText(page); });
+    const Paired compose = pairedMedian(
+        51, [&] { view.WriteTextToScreen(); }, [&] { bare->setPlainText(page); });
     reportPair("compose a page of 10 sections", compose, "bare setPlainText, same text", 1.5);
 }

@@ -1,4 +1,6 @@
 #include "NotesBench.h"
+#include "Book.h"
+#include "NoteKeeper.h"
 
 #include "AppContext.h"
 #include "BenchUtil.h"
@@ -96,9 +98,11 @@ bool runNotesBench(const QString& book)
         auto* txtMain = new QPlainTextEdit(&window);
         auto* txtNote = new QPlainTextEdit(&window);
         auto* txtFind = new QLineEdit(&window);
-        RecordCursor pageCursor;
+        Book pageBook;
+        RecordCursor& pageCursor = pageBook.cursor();
         pageCursor.setDatabaseName(copy.fileName());
-        PageView view(ctx, PageWidgets { &window, txtMain, txtNote, txtFind, &pageCursor, {} });
+        PageView view(ctx, pageBook, PageWidgets { &window, txtMain, txtFind, {} });
+        NoteKeeper keeper(ctx, pageBook, view, NoteWidgets { txtNote });
         view.open();
         frmNoteSearch search(ctx, pageCursor, txtNote, &window);
         search.txtNoteSearch->setText(QStringLiteral("zzqx nowhere"));

@@ -8,7 +8,7 @@
 
 #include "AppContext.h"
 #include "BenchUtil.h"
-#include "DataControl.h"
+#include "Book.h"
 #include "Database.h"
 #include "FindText.h"
 #include "PageView.h"
@@ -110,26 +110,26 @@ struct Program {
     {
         ctx.prompter = &prompter;
         ctx.bookPath = book;
-        window = std::make_unique<frmMain>(ctx);
+        window = std::make_unique<frmMain>(ctx, book);
         window->load();
-        page = std::make_unique<PageView>(ctx,
-            PageWidgets { window.get(), window->txtMain, window->txtNote, window->txtFind,
-                &window->datMain->cursor(), [this] { window->applyDisplayToBoxes(); } });
-        search = std::make_unique<Search>(ctx, *window, *page);
+        page = std::make_unique<PageView>(ctx, book,
+            PageWidgets { window.get(), window->controls().txtMain, window->controls().txtFind,
+                [this] { window->applyDisplayToBoxes(); } });
+        search = std::make_unique<Search>(ctx, book, *window, SearchWidgets::of(window->controls()), *page);
         page->open();
         window->show();
         QCoreApplication::processEvents();
     }
 
-    RecordCursor& cursor() { return window->datMain->cursor(); }
+    RecordCursor& cursor() { return book.cursor(); }
     void standOn(int id) { cursor().findFirst(QStringLiteral("ID = %1").arg(id)); }
 
     // A caret at the page's start, so Next goes to the cursor at once.
     void caretAtStart()
     {
-        QTextCursor caret = window->txtMain->textCursor();
+        QTextCursor caret = window->controls().txtMain->textCursor();
         caret.setPosition(0);
-        window->txtMain->setTextCursor(caret);
+        window->controls().txtMain->setTextCursor(caret);
     }
 
     SilentPrompter prompter;
@@ -209,7 +209,7 @@ void benchSearch(const QString& book)
             std::vector<double> times;
             for (int i = 0; i < 21; ++i) {
                 program.standOn(middle);
-                program.window->txtFind->setText(text);
+                program.window->controls().txtFind->setText(text);
                 program.caretAtStart();
                 QElapsedTimer timer;
                 timer.start();

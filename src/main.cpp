@@ -1,30 +1,32 @@
 // The program's entry: installs the real platform seams and runs start-up.
 
 #include "AppContext.h"
+#include "Book.h"
 #include "BookEmblem.h"
 #include "BookTable.h"
 #include "DeferredPrintSink.h"
 #include "FeastPreparation.h"
+#include "FillTables.h"
 #include "FirstPaint.h"
 #include "FontConfigWarmup.h"
-#include "FillTables.h"
 #include "Navigation.h"
+#include "NoteKeeper.h"
 #include "Notes.h"
 #include "Output.h"
 #include "PageView.h"
+#include "PeakMemory.h"
 #include "QtCommonDialog.h"
 #include "QtPrintSink.h"
 #include "QtPrompter.h"
 #include "Safeguards.h"
 #include "Search.h"
-#include "SplashAwarePrompter.h"
 #include "SettingsStore.h"
+#include "SplashAwarePrompter.h"
+#include "WaitCursor.h"
 #include "frmMain.h"
 #include "frmSplash.h"
-#include "PeakMemory.h"
 
 #include "Clock.h"
-#include "DataControl.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -72,13 +74,13 @@ int main(int argc, char** argv)
                        "Make a book with corvessa-book."));
     options.addHelpOption();
     options.addVersionOption();
-    const QCommandLineOption book(
+    const QCommandLineOption bookOption(
         QStringLiteral("book"), QStringLiteral("Open the book file PATH."), QStringLiteral("PATH"));
     QCommandLineOption probe(QStringLiteral("quit-after-first-page"),
         QStringLiteral("Print a line once the first page is painted and the peak memory once the whole book "
                        "is read, then end (for benchmarks)."));
     probe.setFlags(QCommandLineOption::HiddenFromHelp);
-    options.addOption(book);
+    options.addOption(bookOption);
     options.addOption(probe);
     options.process(app);
 
@@ -96,8 +98,9 @@ int main(int argc, char** argv)
     ctx.printer = &printer;
     ctx.clock = &clock;
     ctx.store = &store;
-    ctx.bookPath = options.value(book);
+    ctx.bookPath = options.value(bookOption);
 
+    WaitCursor::installForBook();
     FillTables(ctx);
     store.LoadSettings(ctx.settings);
 
@@ -116,7 +119,8 @@ int main(int argc, char** argv)
     QEventLoop exposed;
     FirstPaint splashPainted(splash->picSplash, [&exposed] { exposed.quit(); });
     splash->show();
-    frmMain window(ctx);
+    Book book;
+    frmMain window(ctx, book);
     QTimer giveUp;
     giveUp.setSingleShot(true);
     QObject::connect(&giveUp, &QTimer::timeout, &exposed, &QEventLoop::quit);
@@ -127,14 +131,16 @@ int main(int argc, char** argv)
     if (!window.load(splash.get()))
         return 1;
 
-    PageView page(ctx,
-        PageWidgets { &window, window.txtMain, window.txtNote, window.txtFind, &window.datMain->cursor(),
+    PageView page(ctx, book,
+        PageWidgets { &window, window.controls().txtMain, window.controls().txtFind,
             [&window] { window.applyDisplayToBoxes(); } });
-    Navigation navigation(ctx, window, page);
-    Search search(ctx, window, page);
-    Notes notes(ctx, window);
-    Output output(ctx, window, page, navigation);
-    FeastPreparation feast(ctx, window);
+    NoteKeeper noteKeeper(ctx, book, page, NoteWidgets { window.controls().txtNote });
+    window.setNoteSettler([&noteKeeper](bool unattended) { return noteKeeper.settleForExit(unattended); });
+    Navigation navigation(ctx, book, window, NavigationWidgets::of(window.controls()));
+    Search search(ctx, book, window, SearchWidgets::of(window.controls()), page);
+    Notes notes(ctx, book, window, NotesWidgets::of(window.controls()));
+    Output output(ctx, book, window, OutputWidgets::of(window.controls()), page);
+    FeastPreparation feast(ctx, book, window);
 
     // The first page is composed before the window is seen, so a file that is
     // not a book ends the program before a window flashes up. The rest of the
@@ -142,7 +148,7 @@ int main(int argc, char** argv)
     // have on opening.
     if (!page.open())
         return 1;
-    RecordCursor& cursor = window.datMain->cursor();
+    RecordCursor& cursor = book.cursor();
     QObject::connect(
         &cursor, &RecordCursor::loadFailed, &app,
         [&startupPrompter](const QString& message) {
@@ -150,10 +156,13 @@ int main(int argc, char** argv)
             QCoreApplication::exit(1);
         },
         Qt::QueuedConnection);
-    Safeguards safeguards(ctx, window, page);
+    Safeguards safeguards(window);
+    // Once the window is up: the notices about the book and the notes kept
+    // from an earlier run.
+    QTimer::singleShot(0, &noteKeeper, &NoteKeeper::checkAtStart);
 
     // The splash stays until the first page is on screen.
-    FirstPaint firstPage(window.txtMain->viewport(), [&] {
+    FirstPaint firstPage(window.controls().txtMain->viewport(), [&] {
         if (options.isSet(probe)) {
             std::printf("painted\ncpu-ms %.1f\n", threadCpuMs());
             std::fflush(stdout);

@@ -4,12 +4,14 @@
 // handed to each window through its constructor.
 
 #include "BookLocator.h"
+#include "DisplayChanges.h"
 #include "DisplaySettings.h"
 #include "PrintSink.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class Prompter;
 class CommonDialog;
@@ -48,4 +50,7 @@ struct AppContext {
     QString bookPath; // named on the command line; searched for when empty
 
     DisplaySettings& display() { return settings.display; }
+    // Told after each change of the display settings; held apart so the
+    // context stays movable.
+    std::unique_ptr<DisplayChanges> displayChanges = std::make_unique<DisplayChanges>();
 };

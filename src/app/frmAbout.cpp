@@ -4,6 +4,7 @@
 #include "BookEmblem.h"
 #include "CenterForm.h"
 #include "FontChoice.h"
+#include "OneAtATime.h"
 #include "Prompter.h"
 #include "Twips.h"
 
@@ -60,21 +61,12 @@ frmAbout::frmAbout(QWidget* parent)
 
 frmAbout* frmAbout::open(QWidget* owner)
 {
-    frmAbout* box = nullptr;
-    if (owner) {
-        // A box that is closing waits for its deletion; it does not count.
-        for (frmAbout* candidate : owner->findChildren<frmAbout*>(Qt::FindDirectChildrenOnly)) {
-            if (candidate->isVisible())
-                box = candidate;
-        }
-    }
-    if (!box) {
-        box = new frmAbout(owner);
-        CenterForm(box);
-        box->lblTitle->setText(kTitle + QStringLiteral(": ") + QStringLiteral("Study Tool"));
-        box->show();
-    }
-    box->raise();
-    box->activateWindow();
+    frmAbout* box = showOneAtATime<frmAbout>(owner, [&]() -> frmAbout* {
+        auto* made = new frmAbout(owner);
+        CenterForm(made);
+        made->lblTitle->setText(kTitle + QStringLiteral(": ") + QStringLiteral("Study Tool"));
+        made->show();
+        return made;
+    });
     return box;
 }

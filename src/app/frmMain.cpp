@@ -1,11 +1,12 @@
 #include "frmMain.h"
 
 #include "AppContext.h"
-#include "DisplayLook.h"
+#include "Book.h"
 #include "BookLocator.h"
 #include "CaptionFit.h"
 #include "CommonDialog.h"
 #include "DataControl.h"
+#include "DisplayLook.h"
 #include "FillTables.h"
 #include "FrameStyle.h"
 #include "MenuShortcutGuard.h"
@@ -39,25 +40,15 @@ QString indexed(const char* name, int index)
     return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
 }
 
-// Asked so that the answer a reader gives by pressing Enter keeps the note.
-QString noteLostQuestion(const QString& error, bool keptForNextStart)
-{
-    return QStringLiteral("Your note could not be saved to the book:\r\n\r\n") + error
-        + (keptForNextStart
-                ? QStringLiteral("\r\n\r\nKeep Corvessa open so that your note can still be saved? "
-                                 "Choose No to quit; the note is kept and offered again at the next start.")
-                : QStringLiteral("\r\n\r\nKeep Corvessa open so that your note can still be saved? "
-                                 "Choose No to quit and lose the note."));
-}
-
 // The frames' rows as first laid out; the layout moves the frames up and down only.
 constexpr int kFrameTop = 2205;
 constexpr int kFrameHeight = 1095;
 }
 
-frmMain::frmMain(AppContext& ctx, QWidget* parent)
+frmMain::frmMain(AppContext& ctx, Book& book, QWidget* parent)
     : QMainWindow(parent)
     , m_ctx(ctx)
+    , m_book(book)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(kTitle);
@@ -136,9 +127,9 @@ void frmMain::buildControls()
 
     famMove = place(new QGroupBox(QStringLiteral("Moving between pages"), m_client),
         QStringLiteral("famMove"), 3570, kFrameTop, 3045, kFrameHeight);
-    datMain = place(new DataControl(famMove), QStringLiteral("datMain"), 120, 250, 2790, 300);
+    datMain
+        = place(new DataControl(m_book.cursor(), famMove), QStringLiteral("datMain"), 120, 250, 2790, 300);
     datMain->setCaption(QStringLiteral("Click to move around"));
-    datMain->cursor().setRecordSource(QStringLiteral("tblMain"));
     datMain->setAccessibleName(QStringLiteral("Click to move around"));
     hsbMain = place(new QScrollBar(Qt::Horizontal, famMove), QStringLiteral("hsbMain"), 120, 735, 2790, 255);
     hsbMain->setSingleStep(1);
@@ -246,7 +237,7 @@ bool frmMain::load(QWidget* splash)
             m_ctx.prompter->message(missing, MsgIcon::Critical);
         return false;
     }
-    datMain->cursor().setDatabaseName(path);
+    m_book.setPath(path);
 
     m_ctx.flags.gSuppressSectionClick = true;
     cmbGoto->clear();
@@ -285,24 +276,8 @@ void frmMain::applyDisplayToBoxes()
 
 bool frmMain::shutdown()
 {
-    bool noteWritten = false;
-    QString error;
-    {
-        // This question is the one message about it; the cursor's own report
-        // of a failed write would only come first and say the same.
-        const QSignalBlocker quiet(&datMain->cursor());
-        noteWritten = datMain->cursor().flushNote(&error);
-    }
-    if (!noteWritten) {
-        const bool kept = m_keepUnsavedNotes && m_keepUnsavedNotes();
-        // A reader's note is never dropped without the reader saying so; with
-        // nobody to ask, it goes where the next start finds it.
-        if (!m_unattended
-            && (!m_ctx.prompter
-                || m_ctx.prompter->message(noteLostQuestion(error, kept), MsgIcon::Question, MsgButtons::YesNo)
-                    != MsgAnswer::No))
-            return false;
-    }
+    if (m_settleNote && !m_settleNote(m_unattended))
+        return false;
     if (m_ctx.store && !m_ctx.store->SaveSettings(m_ctx.settings) && m_ctx.prompter && !m_unattended)
         m_ctx.prompter->message(
             QStringLiteral("Your settings could not be saved.\r\n\r\n") + m_ctx.store->errorString(),
@@ -312,14 +287,8 @@ bool frmMain::shutdown()
 
 void frmMain::saveUnattended()
 {
-    QString error;
-    bool noteWritten = false;
-    {
-        const QSignalBlocker quiet(&datMain->cursor());
-        noteWritten = datMain->cursor().flushNote(&error);
-    }
-    if (!noteWritten && m_keepUnsavedNotes)
-        m_keepUnsavedNotes();
+    if (m_settleNote)
+        m_settleNote(true);
     if (m_ctx.store)
         m_ctx.store->SaveSettings(m_ctx.settings);
 }
@@ -329,7 +298,7 @@ void frmMain::endUnattended()
     m_unattended = true;
     if (m_closing) {
         // The exit question about an unsaved note is open and nobody will
-        // answer it: the keeper has the note by now, so save and leave.
+        // answer it: the note is kept by now, so save and leave.
         if (m_ctx.store)
             m_ctx.store->SaveSettings(m_ctx.settings);
         m_ended = true;

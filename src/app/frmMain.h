@@ -10,6 +10,7 @@
 #include <functional>
 
 struct AppContext;
+class Book;
 class DataControl;
 class MenuShortcutGuard;
 class QComboBox;
@@ -20,13 +21,48 @@ class QPushButton;
 class QRadioButton;
 class QScrollBar;
 
-class frmMain : public QMainWindow {
+// The main window's controls. The window keeps them to itself; main()
+// hands each controller the few it works on, in a struct of its own.
+struct MainControls {
+    QGroupBox* famHidden = nullptr;
+    QPlainTextEdit* txtMain = nullptr;
+    QPushButton* cmdBar = nullptr;
+    QPlainTextEdit* txtNote = nullptr;
+    QGroupBox* famTextToLookFor = nullptr;
+    QLineEdit* txtFind = nullptr;
+    std::array<QRadioButton*, 2> optFind {};
+    std::array<QPushButton*, 4> cmdFind {};
+    QGroupBox* famMove;
+    DataControl* datMain;
+    QScrollBar* hsbMain;
+    QGroupBox* famQuery;
+    std::array<QPushButton*, 2> cmdQuery {};
+    QGroupBox* famGoTo;
+    QComboBox* cmbGoto;
+    QPushButton* cmdGoTo;
+    QPushButton* cmdLocate;
+
+    // Indexed as the menus number their items; separators included, Tools
+    // has no item 0.
+    std::array<QAction*, 5> mnuFile {};
+    std::array<QAction*, 1> mnuEdit {};
+    std::array<QAction*, 6> mnuView {};
+    std::array<QAction*, 11> mnuPara {}; // 1 to 10
+    std::array<QAction*, 5> mnuFont {};
+    std::array<QAction*, 7> mnuTools {}; // 1 to 6
+    std::array<QAction*, 12> mnuBookMark {};
+    std::array<QAction*, 3> mnuHelp {};
+};
+
+class frmMain : public QMainWindow, private MainControls {
     Q_OBJECT
 public:
-    explicit frmMain(AppContext& ctx, QWidget* parent = nullptr);
+    frmMain(AppContext& ctx, Book& book, QWidget* parent = nullptr);
     ~frmMain() override;
 
     AppContext& context() { return m_ctx; }
+    // For the wiring in main() (and the tests, which drive the real controls).
+    const MainControls& controls() const { return *this; }
 
     // The window's load: tables, the book's path (the cursor is not opened
     // here), the section list, check marks, size and the display settings.
@@ -57,45 +93,17 @@ public:
 
     // Ends the run as File, Exit does, for a caller with no reader to ask
     // (the session ending, a signal): no question and no message; notes the
-    // book refuses go to the keeper below.
+    // book refuses go where the note settler keeps them.
     void endUnattended();
-    // Saves what File, Exit saves (the note, or the keeper has it; the
-    // settings), asking nothing, and stays open: the desktop session is
+    // Saves what File, Exit saves (the note, or it is kept for the next
+    // start; the settings), asking nothing, and stays open: the desktop session is
     // about to end and will say whether it does.
     void saveUnattended();
     bool hasEnded() const { return m_ended; }
-    // Keeps the notes the book refused somewhere safe when the run ends
-    // without them; true when they are kept.
-    void setUnsavedNoteKeeper(std::function<bool()> keeper) { m_keepUnsavedNotes = std::move(keeper); }
-
-    QGroupBox* famHidden;
-    QPlainTextEdit* txtMain;
-    QPushButton* cmdBar;
-    QPlainTextEdit* txtNote;
-    QGroupBox* famTextToLookFor;
-    QLineEdit* txtFind;
-    std::array<QRadioButton*, 2> optFind {};
-    std::array<QPushButton*, 4> cmdFind {};
-    QGroupBox* famMove;
-    DataControl* datMain;
-    QScrollBar* hsbMain;
-    QGroupBox* famQuery;
-    std::array<QPushButton*, 2> cmdQuery {};
-    QGroupBox* famGoTo;
-    QComboBox* cmbGoto;
-    QPushButton* cmdGoTo;
-    QPushButton* cmdLocate;
-
-    // Indexed as the menus number their items; separators included, Tools
-    // has no item 0.
-    std::array<QAction*, 5> mnuFile {};
-    std::array<QAction*, 1> mnuEdit {};
-    std::array<QAction*, 6> mnuView {};
-    std::array<QAction*, 11> mnuPara {}; // 1 to 10
-    std::array<QAction*, 5> mnuFont {};
-    std::array<QAction*, 7> mnuTools {}; // 1 to 6
-    std::array<QAction*, 12> mnuBookMark {};
-    std::array<QAction*, 3> mnuHelp {};
+    // Asked first at every end of the run, with whether a reader is there to
+    // answer: settles the note (see NoteKeeper::settleForExit); false keeps
+    // the window open.
+    void setNoteSettler(std::function<bool(bool unattended)> settle) { m_settleNote = std::move(settle); }
 
 Q_SIGNALS:
     void printRequested();
@@ -128,11 +136,12 @@ private:
     bool shutdown();
 
     AppContext& m_ctx;
+    Book& m_book;
     QWidget* m_client;
     MenuShortcutGuard* m_shortcutGuard = nullptr;
     MainLayout m_layout;
     bool m_closing = false; // asking whether to quit
     bool m_ended = false; // settings saved; a later close only closes
     bool m_unattended = false;
-    std::function<bool()> m_keepUnsavedNotes;
+    std::function<bool(bool unattended)> m_settleNote;
 };

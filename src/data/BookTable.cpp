@@ -7,17 +7,17 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QCursor>
-#include <QGuiApplication>
 #include <QPointer>
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <sqlite3.h>
 #include <thread>
+#include <utility>
 
 namespace {
 // Enough for the first pages (at most ten sections and the one after) and a
@@ -47,13 +47,15 @@ void appendRow(const Statement& read, BookTable::Rows& rows)
     rows.bodies.append(read.columnText(2));
     rows.bodyNull.push_back(read.columnIsNull(2));
     if (!read.columnIsNull(3))
-        rows.notes.emplace_hint(rows.notes.end(), int(rows.ids.size()) - 1, QString::fromUtf8(read.columnText(3)));
+        rows.notes.emplace_hint(
+            rows.notes.end(), int(rows.ids.size()) - 1, QString::fromUtf8(read.columnText(3)));
     rows.romanText.append(read.columnText(4));
     rows.romanStart.push_back(rows.romanText.size());
     rows.romanNull.push_back(read.columnIsNull(4));
 }
 
-QString textAt(const QByteArray& text, const std::vector<qsizetype>& start, const std::vector<char>& isNull, int row)
+QString textAt(
+    const QByteArray& text, const std::vector<qsizetype>& start, const std::vector<char>& isNull, int row)
 {
     if (isNull[size_t(row)])
         return QString();
@@ -249,7 +251,8 @@ void BookTable::startLoad()
         // a later wait finds them in place.
         if (app) {
             QMetaObject::invokeMethod(
-                app, [self] {
+                app,
+                [self] {
                     if (const std::shared_ptr<BookTable> table = self.lock())
                         table->takeLoad();
                 },
@@ -282,6 +285,17 @@ bool BookTable::isComplete() const
     return m_load->done;
 }
 
+std::function<void(bool)>& BookTable::waitIndicator()
+{
+    static std::function<void(bool)> indicator;
+    return indicator;
+}
+
+void BookTable::setWaitIndicator(std::function<void(bool)> indicator)
+{
+    waitIndicator() = std::move(indicator);
+}
+
 void BookTable::waitComplete() const
 {
     if (!m_load)
@@ -292,9 +306,9 @@ void BookTable::waitComplete() const
         done = m_load->done;
     }
     if (!done) {
-        const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-        if (gui)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        const std::function<void(bool)> indicator = waitIndicator();
+        if (indicator)
+            indicator(true);
         if (m_load->gated) {
             HoldState& state = holdState();
             const std::lock_guard lock(state.mutex);
@@ -317,8 +331,8 @@ void BookTable::waitComplete() const
         std::unique_lock lock(m_load->mutex);
         m_load->finished.wait(lock, [&] { return m_load->done; });
         lock.unlock();
-        if (gui)
-            QGuiApplication::restoreOverrideCursor();
+        if (indicator)
+            indicator(false);
     }
     takeLoad();
 }
@@ -432,13 +446,26 @@ QString BookTable::roman(int row) const
 void BookTable::setNote(int row, const QString& text)
 {
     rows(row);
+    // The first edit since the last write remembers what the book held then.
+    const auto pending = m_pending.find(row);
+    const QString base = pending == m_pending.end() ? note(row) : pending->second.base;
     if (text.isNull())
         m_rows.notes.erase(row);
     else
         m_rows.notes.insert_or_assign(row, text);
-    m_pending[row] = text;
+    m_pending[row] = PendingNote { text, base };
     if (m_notesFolded)
         m_foldedNotes.setRow(row, text.toUtf8());
+}
+
+QString BookTable::mergedNote(const QString& theirs, const QString& mine)
+{
+    return theirs + QStringLiteral("\n\n") + mine;
+}
+
+std::vector<BookTable::MergedNote> BookTable::takeMerged()
+{
+    return std::exchange(m_merged, {});
 }
 
 bool BookTable::flushPending(QString* error)
@@ -446,11 +473,32 @@ bool BookTable::flushPending(QString* error)
     bool allWritten = true;
     for (auto it = m_pending.begin(); it != m_pending.end();) {
         try {
+            const int row = it->first;
+            const qint64 id = m_rows.ids[size_t(row)];
+            std::optional<MergedNote> merged;
+            // Read and written under one write lock, so no other program can
+            // come between the comparison and the write.
             m_db->exec("BEGIN IMMEDIATE");
             try {
+                QString text = it->second.text;
+                Statement read = m_db->prepare("SELECT note FROM tblMain WHERE ID = ?1");
+                read.bind(1, id);
+                if (read.step()) {
+                    const QString inBook
+                        = read.columnIsNull(0) ? QString() : QString::fromUtf8(read.columnText(0));
+                    const QString& base = it->second.base;
+                    const bool unchanged = inBook == base && inBook.isNull() == base.isNull();
+                    // Another program's text is kept unless it is what this
+                    // one writes anyway, or nothing at all.
+                    if (!unchanged && !inBook.isEmpty() && inBook != text) {
+                        merged = MergedNote { row, inBook, text, mergedNote(inBook, text) };
+                        text = merged->kept;
+                    }
+                }
+                read.reset();
                 Statement write = m_db->prepare("UPDATE tblMain SET note = ?1 WHERE ID = ?2");
-                write.bind(1, it->second);
-                write.bind(2, qint64(m_rows.ids[size_t(it->first)]));
+                write.bind(1, text);
+                write.bind(2, id);
                 write.step();
                 // A record deleted by another program, or an ID that several
                 // records share, would lose the note or overwrite others.
@@ -462,6 +510,12 @@ bool BookTable::flushPending(QString* error)
                             : QStringLiteral("Several sections of the book share the record ID %1.")
                                   .arg(m_rows.ids[size_t(it->first)]));
                 m_db->exec("COMMIT");
+                if (merged) {
+                    m_rows.notes.insert_or_assign(row, merged->kept);
+                    if (m_notesFolded)
+                        m_foldedNotes.setRow(row, merged->kept.toUtf8());
+                    m_merged.push_back(*merged);
+                }
             } catch (const BookError&) {
                 try {
                     m_db->exec("ROLLBACK");

@@ -54,9 +54,25 @@ public:
     void setNote(int row, const QString& text);
     bool hasPending() const { return !m_pending.empty(); }
     bool isPending(int row) const { return m_pending.count(row) != 0; }
-    // Writes each pending note in its own transaction; a note whose write
-    // fails stays pending. Returns false with the first error in *error.
+    // Writes each pending note in its own transaction, and only over the
+    // note this table last read or wrote for that record: another program
+    // (another copy of Corvessa) may have written the book since. When it
+    // has, nothing is lost: the note becomes the other text, an empty line
+    // and this one, and the merge is listed for takeMerged(). A note whose
+    // write fails stays pending. Returns false with the first error in *error.
     bool flushPending(QString* error);
+
+    // A note that another program had changed under a pending one.
+    struct MergedNote {
+        int row = 0;
+        QString theirs; // what the book held
+        QString mine; // what was pending
+        QString kept; // what the note is now, in the book and here
+    };
+    // The merges since the last call, oldest first.
+    std::vector<MergedNote> takeMerged();
+    // How two texts of one note are kept together.
+    static QString mergedNote(const QString& theirs, const QString& mine);
 
     // While one is shut, a load started reads nothing of the rest of the
     // book until it opens, or until a caller begins to wait for the load.
@@ -87,6 +103,11 @@ public:
         void setWhenWaiting(std::function<void()> callback);
     };
 
+    // Told true as a caller begins to wait for the rest of the book, false
+    // when it is there: the window shows its hourglass meanwhile. The data
+    // layer has no window of its own, so the program installs it once.
+    static void setWaitIndicator(std::function<void(bool waiting)> indicator);
+
     // One part of the book as read.
     struct Rows {
         std::vector<int> ids;
@@ -110,6 +131,7 @@ private:
             waitComplete();
         return m_rows;
     }
+    static std::function<void(bool)>& waitIndicator();
     void startLoad();
     void waitComplete() const;
     void takeLoad() const; // on the opening thread, once the worker is done
@@ -121,5 +143,10 @@ private:
     std::function<void(const QString&)> m_loadFailed;
     mutable FoldedColumn m_foldedNotes;
     mutable bool m_notesFolded = false;
-    std::map<int, QString> m_pending; // row -> text
+    struct PendingNote {
+        QString text;
+        QString base; // the note as last read or written, which the book must still hold
+    };
+    std::map<int, PendingNote> m_pending; // by row
+    std::vector<MergedNote> m_merged;
 };

@@ -124,26 +124,34 @@ void RecordCursor::leaveRecord()
 {
     if (!m_table || !m_table->hasPending())
         return;
-    // Each try may wait on another program's lock, and a page composition
-    // moves up to eleven times: after a failure, moving on retries only now
-    // and then. Refresh, close and an explicit flush always try.
+    // Each try may wait on another program's lock (the busy timeout), and a
+    // reader paging on through a locked book would wait at every step: after
+    // a failure, moving on retries only now and then. Refresh, close and an
+    // explicit flush always try.
     constexpr qint64 kRetryPauseMs = 5000;
     if (m_sinceFailure.isValid() && m_sinceFailure.elapsed() < kRetryPauseMs)
         return;
     writePending(true);
 }
 
+bool RecordCursor::flushTable(QString* error)
+{
+    const bool written = m_table->flushPending(error);
+    for (const BookTable::MergedNote& merged : m_table->takeMerged())
+        Q_EMIT noteMerged(m_table->id(merged.row), m_table->roman(merged.row), m_table->page(merged.row));
+    return written;
+}
+
 void RecordCursor::writePending(bool report)
 {
     QString error;
-    if (m_table->flushPending(&error)) {
+    if (flushTable(&error)) {
         m_failureReported = false;
         m_sinceFailure.invalidate();
         return;
     }
     m_sinceFailure.start();
-    // One message per failing edit: a page composition moves the cursor up to
-    // ten times, and each move retries the write.
+    // One message per failing edit, however many moves retry the write.
     if (report && !m_failureReported) {
         m_failureReported = true;
         Q_EMIT noteWriteFailed(error);
@@ -320,6 +328,18 @@ QString RecordCursor::roman() const
     return hasCurrent() ? m_table->roman(rowAt(m_position)) : QString();
 }
 
+std::vector<SectionText> RecordCursor::sectionsFrom(int position, int count) const
+{
+    std::vector<SectionText> sections;
+    for (int at = position; int(sections.size()) < count; ++at) {
+        const int row = rowAt(at);
+        if (row < 0)
+            break;
+        sections.push_back(SectionText { m_table->body(row), m_table->page(row), m_table->id(row) });
+    }
+    return sections;
+}
+
 void RecordCursor::editNote(const QString& text)
 {
     if (!hasCurrent())
@@ -341,7 +361,7 @@ bool RecordCursor::flushNote(QString* error)
 {
     if (!m_table || !m_table->hasPending())
         return true;
-    const bool written = m_table->flushPending(error);
+    const bool written = flushTable(error);
     if (written)
         m_sinceFailure.invalidate();
     else

@@ -23,6 +23,13 @@ struct CursorBookmark {
     quint64 generation = 0;
 };
 
+// One record of the set as a page shows it.
+struct SectionText {
+    QString body;
+    int page = 0;
+    int id = 0;
+};
+
 class RecordCursor : public QObject {
     Q_OBJECT
 public:
@@ -30,7 +37,7 @@ public:
     ~RecordCursor() override; // writes a pending note
 
     // Shares the loaded table of another cursor over the same file (datFeast
-    // takes datMain's), so notes edited in one are seen by the other.
+    // takes the book's), so notes edited in one are seen by the other.
     void shareTable(const RecordCursor& other);
 
     void setDatabaseName(const QString& path);
@@ -78,6 +85,10 @@ public:
     QString note() const;
     QString roman() const; // null for a Null label
 
+    // The records from `position` on, at most `count`, read without moving
+    // the cursor (so without a reposition and without leaving a record).
+    std::vector<SectionText> sectionsFrom(int position, int count) const;
+
     // The note box bound to field `note`: an edit is held pending and written
     // in its own transaction when the cursor leaves the record, refreshes or
     // closes. A failed write emits noteWriteFailed and stays pending.
@@ -90,6 +101,9 @@ public:
 Q_SIGNALS:
     void reposition();
     void noteWriteFailed(const QString& message);
+    // Another program had changed the note of this record since it was
+    // read; the note now keeps both texts (BookTable::flushPending).
+    void noteMerged(int id, const QString& section, int page);
     // The rest of the book, read after opening, could not be read: the set
     // holds the rows read before. The message names the file.
     void loadFailed(const QString& message);
@@ -102,6 +116,7 @@ private:
     void leaveRecord();
     void writePending(bool report);
     void find(const QString& criteria, int from, int step);
+    bool flushTable(QString* error);
 
     QString m_databaseName;
     QString m_recordSource = QStringLiteral("tblMain");

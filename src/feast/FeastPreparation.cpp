@@ -1,12 +1,13 @@
 #include "FeastPreparation.h"
 
-#include "DataControl.h"
+#include "Book.h"
 #include "frmFeast.h"
 #include "frmMain.h"
 
-FeastPreparation::FeastPreparation(AppContext& context, frmMain& window, QObject* parent)
+FeastPreparation::FeastPreparation(AppContext& context, Book& book, frmMain& window, QObject* parent)
     : QObject(parent)
     , m_ctx(context)
+    , m_book(book)
     , m_window(window)
 {
     connect(&m_window, &frmMain::feastWizardRequested, this, &FeastPreparation::showWizard);
@@ -14,7 +15,7 @@ FeastPreparation::FeastPreparation(AppContext& context, frmMain& window, QObject
 
 frmFeast* FeastPreparation::showWizard()
 {
-    m_wizard = frmFeast::open(m_ctx, m_window.datMain->cursor(), gFeastWritings, &m_window);
+    m_wizard = frmFeast::open(m_ctx, m_book.cursor(), gFeastWritings, &m_window);
     return m_wizard;
 }
 

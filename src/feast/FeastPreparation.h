@@ -8,13 +8,14 @@
 #include <QStringList>
 
 struct AppContext;
+class Book;
 class frmFeast;
 class frmMain;
 
 class FeastPreparation : public QObject {
     Q_OBJECT
 public:
-    FeastPreparation(AppContext& context, frmMain& window, QObject* parent = nullptr);
+    FeastPreparation(AppContext& context, Book& book, frmMain& window, QObject* parent = nullptr);
 
     // Opens the wizard on step 1, or brings the open one to the front as it stands.
     frmFeast* showWizard();
@@ -25,6 +26,7 @@ public:
 
 private:
     AppContext& m_ctx;
+    Book& m_book;
     frmMain& m_window;
     QPointer<frmFeast> m_wizard;
 };

@@ -11,10 +11,12 @@
 #include "FeastProgramme.h"
 #include "FontChoice.h"
 #include "FrameStyle.h"
+#include "OneAtATime.h"
 #include "Prompter.h"
 #include "RecordCursor.h"
 #include "SettingsStore.h"
 #include "Twips.h"
+#include "WaitCursor.h"
 #include "frmFeastSelect.h"
 
 #include <QApplication>
@@ -43,11 +45,6 @@ constexpr int kLeftButton = 840;
 constexpr int kRightButton = 1995;
 constexpr int kComboHeight = 315;
 constexpr int kMaxNumber = 19;
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 struct StepText {
     const char* caption;
@@ -289,23 +286,14 @@ void frmFeast::setTabChain()
 frmFeast* frmFeast::open(
     AppContext& context, const RecordCursor& datMain, QStringList& gFeastWritings, QWidget* owner)
 {
-    frmFeast* wizard = nullptr;
-    if (owner) {
-        // One that is closing waits for its deletion; it does not count.
-        for (frmFeast* candidate : owner->findChildren<frmFeast*>(Qt::FindDirectChildrenOnly)) {
-            if (candidate->isVisible())
-                wizard = candidate;
-        }
-    }
-    if (!wizard) {
-        wizard = new frmFeast(context, datMain, gFeastWritings, owner);
-        if (!wizard->load()) {
-            delete wizard;
+    frmFeast* wizard = showOneAtATime<frmFeast>(owner, [&]() -> frmFeast* {
+        auto* made = new frmFeast(context, datMain, gFeastWritings, owner);
+        if (!made->load()) {
+            delete made;
             return nullptr;
         }
-    }
-    wizard->raise();
-    wizard->activateWindow();
+        return made;
+    });
     return wizard;
 }
 

@@ -1,10 +1,9 @@
 #include "Notes.h"
 
 #include "AppContext.h"
+#include "Book.h"
 #include "BookmarkSlots.h"
 #include "CriteriaError.h"
-#include "DataControl.h"
-#include "NoteBox.h"
 #include "Prompter.h"
 #include "RecordCursor.h"
 #include "frmAddBookMark.h"
@@ -14,11 +13,17 @@
 
 #include <QMenu>
 
-Notes::Notes(AppContext& context, frmMain& window, QObject* parent)
+NotesWidgets NotesWidgets::of(const MainControls& window)
+{
+    return NotesWidgets { window.txtNote, window.mnuBookMark };
+}
+
+Notes::Notes(AppContext& context, Book& book, frmMain& window, NotesWidgets widgets, QObject* parent)
     : QObject(parent)
     , m_ctx(context)
+    , m_book(book)
     , m_window(window)
-    , m_noteBox(new NoteBox(window.txtNote, this))
+    , m_w(widgets)
 {
     // The separator under the two commands stays while no bookmark is kept,
     // so the menu always shows its two parts.
@@ -38,21 +43,21 @@ Notes::Notes(AppContext& context, frmMain& window, QObject* parent)
 
 RecordCursor& Notes::cursor() const
 {
-    return m_window.datMain->cursor();
+    return m_book.cursor();
 }
 
 void Notes::CreateMenu()
 {
     for (int entry = 3; entry <= 11; ++entry) {
-        m_window.mnuBookMark[size_t(entry)]->setText(QString());
-        m_window.mnuBookMark[size_t(entry)]->setVisible(false);
+        m_w.mnuBookMark[size_t(entry)]->setText(QString());
+        m_w.mnuBookMark[size_t(entry)]->setVisible(false);
     }
     const Bookmarks& bookmarks = m_ctx.settings.bookmarks;
     for (int n = 0; n < BookmarkSlots::kUsable; ++n) {
         const BookmarkSlot& slot = bookmarks[size_t(n)];
         if (slot.Text.isEmpty())
             continue;
-        QAction* entry = m_window.mnuBookMark[size_t(3 + n)];
+        QAction* entry = m_w.mnuBookMark[size_t(3 + n)];
         entry->setText(BookmarkSlots::menuCaption(slot));
         entry->setVisible(true);
     }
@@ -84,7 +89,7 @@ void Notes::jumpToBookmark(int index)
 
 frmNoteSearch* Notes::showNoteSearch()
 {
-    return frmNoteSearch::open(m_ctx, cursor(), m_window.txtNote, &m_window);
+    return frmNoteSearch::open(m_ctx, cursor(), m_w.txtNote, &m_window);
 }
 
 frmAddBookMark* Notes::showAddBookmark()

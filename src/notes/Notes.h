@@ -1,23 +1,37 @@
 #pragma once
-// Notes and bookmarks from the main window: the note box's own rules, the
-// Tools entry that opens the note search, and the BookMark menu with its
-// entries for the bookmarks, the jump to one, and the two bookmark dialogs.
+// Notes and bookmarks from the main window: the Tools entry that opens the
+// note search, and the BookMark menu with its entries for the bookmarks, the
+// jump to one, and the two bookmark dialogs. (The note itself is kept by
+// NoteKeeper.)
 
 #include <QObject>
+#include <array>
 
 struct AppContext;
-class NoteBox;
+struct MainControls;
+class Book;
 class RecordCursor;
+class QAction;
+class QPlainTextEdit;
 class frmAddBookMark;
 class frmBookMark;
 class frmMain;
 class frmNoteSearch;
 
+// What notes and bookmarks work on in the main window: the note box, which
+// the note search highlights in, and the BookMark menu.
+struct NotesWidgets {
+    QPlainTextEdit* txtNote = nullptr;
+    std::array<QAction*, 12> mnuBookMark {};
+    static NotesWidgets of(const MainControls& window);
+};
+
 class Notes : public QObject {
     Q_OBJECT
 public:
     // Builds the bookmark entries of the menu at once.
-    Notes(AppContext& context, frmMain& window, QObject* parent = nullptr);
+    // The window for its commands and as the dialogs' owner.
+    Notes(AppContext& context, Book& book, frmMain& window, NotesWidgets widgets, QObject* parent = nullptr);
 
     // Rebuilds the BookMark menu's entries 3 to 11 from the bookmark slots.
     void CreateMenu();
@@ -29,12 +43,11 @@ public:
     frmAddBookMark* showAddBookmark();
     frmBookMark* showEditBookmarks();
 
-    NoteBox& noteBox() const { return *m_noteBox; }
-
 private:
     RecordCursor& cursor() const;
 
     AppContext& m_ctx;
+    Book& m_book;
     frmMain& m_window;
-    NoteBox* m_noteBox;
+    NotesWidgets m_w;
 };

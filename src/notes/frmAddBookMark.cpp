@@ -5,6 +5,7 @@
 #include "CenterForm.h"
 #include "FitDialogFont.h"
 #include "FrameStyle.h"
+#include "OneAtATime.h"
 #include "Prompter.h"
 #include "RecordCursor.h"
 #include "Twips.h"
@@ -62,20 +63,12 @@ frmAddBookMark::frmAddBookMark(
 frmAddBookMark* frmAddBookMark::open(
     AppContext& context, RecordCursor& cursor, std::function<void()> createMenu, QWidget* owner)
 {
-    frmAddBookMark* dialog = nullptr;
-    if (owner) {
-        for (frmAddBookMark* candidate : owner->findChildren<frmAddBookMark*>(Qt::FindDirectChildrenOnly)) {
-            if (candidate->isVisible())
-                dialog = candidate;
-        }
-    }
-    if (!dialog) {
-        dialog = new frmAddBookMark(context, cursor, std::move(createMenu), owner);
-        CenterForm(dialog);
-        dialog->show();
-    }
-    dialog->raise();
-    dialog->activateWindow();
+    frmAddBookMark* dialog = showOneAtATime<frmAddBookMark>(owner, [&]() -> frmAddBookMark* {
+        auto* made = new frmAddBookMark(context, cursor, std::move(createMenu), owner);
+        CenterForm(made);
+        made->show();
+        return made;
+    });
     dialog->txtAddBookMark->setFocus(Qt::OtherFocusReason);
     return dialog;
 }

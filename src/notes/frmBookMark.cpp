@@ -6,6 +6,7 @@
 #include "FitDialogFont.h"
 #include "FontChoice.h"
 #include "FrameStyle.h"
+#include "OneAtATime.h"
 #include "Prompter.h"
 #include "Twips.h"
 
@@ -108,29 +109,21 @@ frmBookMark::frmBookMark(AppContext& context, std::function<void()> createMenu, 
 
 frmBookMark* frmBookMark::open(AppContext& context, std::function<void()> createMenu, QWidget* owner)
 {
-    frmBookMark* dialog = nullptr;
-    if (owner) {
-        for (frmBookMark* candidate : owner->findChildren<frmBookMark*>(Qt::FindDirectChildrenOnly)) {
-            if (candidate->isVisible())
-                dialog = candidate;
-        }
-    }
-    if (!dialog) {
-        dialog = new frmBookMark(context, std::move(createMenu), owner);
-        CenterForm(dialog);
-        dialog->SetupScreen();
-        dialog->show();
-        for (QLineEdit* box : dialog->txtBookmark) {
+    frmBookMark* dialog = showOneAtATime<frmBookMark>(owner, [&]() -> frmBookMark* {
+        auto* made = new frmBookMark(context, std::move(createMenu), owner);
+        CenterForm(made);
+        made->SetupScreen();
+        made->show();
+        for (QLineEdit* box : made->txtBookmark) {
             if (!box->isHidden()) {
                 box->setFocus(Qt::OtherFocusReason);
                 break;
             }
         }
-        if (!dialog->focusWidget())
-            dialog->cmdBookmark[1]->setFocus(Qt::OtherFocusReason);
-    }
-    dialog->raise();
-    dialog->activateWindow();
+        if (!made->focusWidget())
+            made->cmdBookmark[1]->setFocus(Qt::OtherFocusReason);
+        return made;
+    });
     return dialog;
 }
 

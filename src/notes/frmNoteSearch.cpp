@@ -4,9 +4,11 @@
 #include "CriteriaError.h"
 #include "FitDialogFont.h"
 #include "LikePattern.h"
+#include "OneAtATime.h"
 #include "Prompter.h"
 #include "RecordCursor.h"
 #include "Twips.h"
+#include "WaitCursor.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -17,11 +19,6 @@
 #include <QTextCursor>
 
 namespace {
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 struct ButtonPlace {
     int index;
     const char* caption;
@@ -82,23 +79,14 @@ frmNoteSearch::frmNoteSearch(
 frmNoteSearch* frmNoteSearch::open(
     AppContext& context, RecordCursor& cursor, QPlainTextEdit* txtNote, QWidget* owner)
 {
-    frmNoteSearch* window = nullptr;
-    if (owner) {
-        // One that is closing waits for its deletion; it does not count.
-        for (frmNoteSearch* candidate : owner->findChildren<frmNoteSearch*>(Qt::FindDirectChildrenOnly)) {
-            if (candidate->isVisible())
-                window = candidate;
-        }
-    }
-    if (!window) {
-        window = new frmNoteSearch(context, cursor, txtNote, owner);
-        window->placeTopRight();
-        window->show();
+    frmNoteSearch* window = showOneAtATime<frmNoteSearch>(owner, [&]() -> frmNoteSearch* {
+        auto* made = new frmNoteSearch(context, cursor, txtNote, owner);
+        made->placeTopRight();
+        made->show();
         // The frame is known once shown; the corner is the frame's.
-        window->placeTopRight();
-    }
-    window->raise();
-    window->activateWindow();
+        made->placeTopRight();
+        return made;
+    });
     window->txtNoteSearch->setFocus(Qt::OtherFocusReason);
     return window;
 }

@@ -1,11 +1,10 @@
 #include "Output.h"
 
 #include "AppContext.h"
+#include "Book.h"
 #include "BookLocator.h"
 #include "CommonDialog.h"
 #include "CopySelection.h"
-#include "DataControl.h"
-#include "Navigation.h"
 #include "PageView.h"
 #include "PrintText.h"
 #include "Prompter.h"
@@ -32,12 +31,19 @@ template <typename Show> bool confirmed(Show show)
 }
 }
 
-Output::Output(AppContext& context, frmMain& window, PageView& page, Navigation& navigation, QObject* parent)
+OutputWidgets OutputWidgets::of(const MainControls& window)
+{
+    return OutputWidgets { window.txtMain, window.txtNote };
+}
+
+Output::Output(
+    AppContext& context, Book& book, frmMain& window, OutputWidgets widgets, PageView& page, QObject* parent)
     : QObject(parent)
     , m_ctx(context)
+    , m_book(book)
     , m_window(window)
+    , m_w(widgets)
     , m_page(page)
-    , m_navigation(navigation)
 {
     connect(&m_window, &frmMain::printRequested, this, &Output::PrintPage);
     connect(&m_window, &frmMain::exportRequested, this, &Output::ExportText);
@@ -68,7 +74,7 @@ void Output::PrintPage()
     CancelReporting reporting(*cdlPrint);
     if (!confirmed([cdlPrint] { return cdlPrint->ShowPrinter(); }))
         return;
-    const RecordCursor& cursor = m_window.datMain->cursor();
+    const RecordCursor& cursor = m_book.cursor();
     PrintText(m_ctx, printText(m_page.pageText(), cursor.hasCurrent() ? cursor.page() : 0));
 }
 
@@ -92,8 +98,7 @@ void Output::ExportText()
                QStringLiteral("File Exists. Overwrite it?"), MsgIcon::Question, MsgButtons::YesNo)
             != MsgAnswer::Yes)
         return;
-    const QString text
-        = exportText(m_window.windowTitle(), m_page.pageText(), m_window.txtNote->toPlainText());
+    const QString text = exportText(m_window.windowTitle(), m_page.pageText(), m_w.txtNote->toPlainText());
     try {
         writeTextFile(path, text);
     } catch (const TextFileError& error) {
@@ -105,14 +110,14 @@ void Output::ExportText()
 
 void Output::CopyPage()
 {
-    CopySelection(m_ctx, m_window.txtMain, QStringLiteral("Please highlight some text first"));
+    CopySelection(m_ctx, m_w.txtMain, QStringLiteral("Please highlight some text first"));
 }
 
 frmTempWindow* Output::showTextWindow()
 {
     if (m_textWindow)
         m_textWindow->close();
-    m_textWindow = new frmTempWindow(m_ctx, m_window.txtMain->toPlainText(), &m_window);
+    m_textWindow = new frmTempWindow(m_ctx, m_w.txtMain->toPlainText(), &m_window);
     m_textWindow->show();
     m_textWindow->raise();
     m_textWindow->activateWindow();
@@ -122,13 +127,7 @@ frmTempWindow* Output::showTextWindow()
 frmoptions* Output::showOptions()
 {
     return frmoptions::open(
-        m_ctx, m_cdlFont,
-        [this] {
-            m_page.ApplyDisplaySettings();
-            m_navigation.checkSectionsPerPage(0);
-            m_navigation.checkSectionsPerPage(m_ctx.display().ParagraphsPerPage);
-        },
-        &m_window);
+        m_ctx, m_cdlFont, [this] { m_ctx.displayChanges->changed(); }, &m_window);
 }
 
 frmTempWindow* Output::textWindow() const

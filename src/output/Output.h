@@ -7,17 +7,26 @@
 #include <QString>
 
 struct AppContext;
+struct MainControls;
+class Book;
 class CommonDialog;
-class Navigation;
 class PageView;
 class frmMain;
 class frmTempWindow;
 class frmoptions;
+class QPlainTextEdit;
+
+// What output works on in the main window: the page box and the note box.
+struct OutputWidgets {
+    QPlainTextEdit* txtMain = nullptr;
+    QPlainTextEdit* txtNote = nullptr;
+    static OutputWidgets of(const MainControls& window);
+};
 
 class Output : public QObject {
     Q_OBJECT
 public:
-    Output(AppContext& context, frmMain& window, PageView& page, Navigation& navigation,
+    Output(AppContext& context, Book& book, frmMain& window, OutputWidgets widgets, PageView& page,
         QObject* parent = nullptr);
 
     // The printer dialog of cdlPrint, then the page with its page footer.
@@ -46,9 +55,10 @@ public:
 
 private:
     AppContext& m_ctx;
+    Book& m_book;
     frmMain& m_window;
+    OutputWidgets m_w;
     PageView& m_page;
-    Navigation& m_navigation;
     CommonDialog* m_cdlFont = nullptr;
     QPointer<frmTempWindow> m_textWindow;
 };

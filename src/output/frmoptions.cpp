@@ -2,10 +2,11 @@
 
 #include "ActivationWatch.h"
 #include "AppContext.h"
-#include "DisplayLook.h"
 #include "CenterForm.h"
 #include "CommonDialog.h"
+#include "DisplayLook.h"
 #include "FrameStyle.h"
+#include "OneAtATime.h"
 #include "QtCommonDialog.h"
 #include "Twips.h"
 
@@ -108,20 +109,11 @@ frmoptions::~frmoptions() = default;
 frmoptions* frmoptions::open(
     AppContext& context, CommonDialog* cdlFont, std::function<void()> applied, QWidget* owner)
 {
-    frmoptions* dialog = nullptr;
-    if (owner) {
-        // One that is closing waits for its deletion; it does not count.
-        for (frmoptions* candidate : owner->findChildren<frmoptions*>(Qt::FindDirectChildrenOnly)) {
-            if (candidate->isVisible())
-                dialog = candidate;
-        }
-    }
-    if (!dialog) {
-        dialog = new frmoptions(context, cdlFont, std::move(applied), owner);
-        dialog->show();
-    }
-    dialog->raise();
-    dialog->activateWindow();
+    frmoptions* dialog = showOneAtATime<frmoptions>(owner, [&]() -> frmoptions* {
+        auto* made = new frmoptions(context, cdlFont, std::move(applied), owner);
+        made->show();
+        return made;
+    });
     dialog->cboParagraphsPerPage->setFocus(Qt::OtherFocusReason);
     return dialog;
 }

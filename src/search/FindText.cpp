@@ -1,8 +1,9 @@
 #include "FindText.h"
 
 #include "AppContext.h"
+#include "Book.h"
 #include "CriteriaError.h"
-#include "DataControl.h"
+#include "PageView.h"
 #include "Prompter.h"
 #include "RecordCursor.h"
 #include "frmMain.h"
@@ -27,20 +28,27 @@ QString likeBody(QString pattern)
 }
 }
 
-FindText::FindText(AppContext& context, frmMain& window, QObject* parent)
+FindWidgets FindWidgets::of(const MainControls& window)
+{
+    return FindWidgets { window.txtMain, window.txtFind, window.optFind, window.cmdFind };
+}
+
+FindText::FindText(AppContext& context, Book& book, FindWidgets widgets, PageView& page, QObject* parent)
     : QObject(parent)
     , m_ctx(context)
-    , m_window(window)
-    , m_txtFind(window.txtFind)
+    , m_book(book)
+    , m_w(widgets)
+    , m_page(page)
+    , m_txtFind(widgets.txtFind)
 {
-    for (int i = 0; i < int(m_window.cmdFind.size()); ++i)
-        connect(m_window.cmdFind[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdFindClick(i); });
+    for (int i = 0; i < int(m_w.cmdFind.size()); ++i)
+        connect(m_w.cmdFind[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdFindClick(i); });
     m_txtFind->installEventFilter(this);
 }
 
 RecordCursor& FindText::cursor() const
 {
-    return m_window.datMain->cursor();
+    return m_book.cursor();
 }
 
 QString FindText::criterion(const QString& findText)
@@ -59,11 +67,11 @@ void FindText::cmdFindClick(int index)
 {
     if (index < Next || index > Last)
         return;
-    QLineEdit* txtFind = m_window.txtFind;
+    QLineEdit* txtFind = m_w.txtFind;
     // Trimmed first, so the blanks of Whole Word never pile up from one click to the next.
     QString text = txtFind->text().trimmed();
     txtFind->setText(text);
-    if (m_window.optFind[0]->isChecked()) {
+    if (m_w.optFind[0]->isChecked()) {
         text = QLatin1Char(' ') + text + QLatin1Char(' ');
         txtFind->setText(text);
     }
@@ -75,7 +83,7 @@ void FindText::cmdFindClick(int index)
     RecordCursor& cursor = this->cursor();
     const std::optional<CursorBookmark> saved
         = cursor.hasCurrent() ? std::optional<CursorBookmark>(cursor.bookmark()) : std::nullopt;
-    m_window.txtMain->setFocus();
+    m_w.txtMain->setFocus();
 
     if (index == Next && SearchCurrentTxtBox(text))
         return;
@@ -91,11 +99,9 @@ void FindText::cmdFindClick(int index)
         return;
     }
 
-    const int start = int(m_window.txtMain->toPlainText().indexOf(text, 0, Qt::CaseInsensitive));
-    if (start > 0) {
-        m_window.txtMain->setFocus();
-        select(start, int(text.size()));
-    }
+    // The page composed from the find has highlighted a find text of two
+    // characters or more already; this covers one of a single character.
+    m_page.selectOccurrence(text);
 }
 
 bool FindText::find(int kind, const QString& text)
@@ -134,7 +140,7 @@ bool FindText::find(int kind, const QString& text)
 
 bool FindText::SearchCurrentTxtBox(const QString& locate)
 {
-    QPlainTextEdit* txtMain = m_window.txtMain;
+    QPlainTextEdit* txtMain = m_w.txtMain;
     const int start = txtMain->textCursor().selectionStart();
     if (start == 0 || locate.isEmpty())
         return false;
@@ -152,7 +158,7 @@ bool FindText::SearchCurrentTxtBox(const QString& locate)
 
 void FindText::select(int start, int length)
 {
-    QPlainTextEdit* txtMain = m_window.txtMain;
+    QPlainTextEdit* txtMain = m_w.txtMain;
     QTextCursor selection(txtMain->document());
     selection.setPosition(start);
     selection.setPosition(start + length, QTextCursor::KeepAnchor);
@@ -165,9 +171,9 @@ bool FindText::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
         if (enter)
-            m_window.cmdFind[Next]->click();
+            m_w.cmdFind[Next]->click();
         // Every key leaves the caret where the occurrence begins, nothing selected.
-        QPlainTextEdit* txtMain = m_window.txtMain;
+        QPlainTextEdit* txtMain = m_w.txtMain;
         QTextCursor caret = txtMain->textCursor();
         if (caret.hasSelection()) {
             caret.setPosition(caret.selectionStart());

@@ -7,17 +7,33 @@
 
 #include <QObject>
 #include <QString>
+#include <array>
 
 struct AppContext;
-class frmMain;
+struct MainControls;
+class Book;
+class PageView;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
 class RecordCursor;
+
+// What finding works on in the main window.
+struct FindWidgets {
+    QPlainTextEdit* txtMain = nullptr;
+    QLineEdit* txtFind = nullptr;
+    std::array<QRadioButton*, 2> optFind {};
+    std::array<QPushButton*, 4> cmdFind {};
+    static FindWidgets of(const MainControls& window);
+};
 
 class FindText : public QObject {
     Q_OBJECT
 public:
     enum Kind { Next = 0, Previous = 1, First = 2, Last = 3 }; // cmdFind's indexes
 
-    FindText(AppContext& context, frmMain& window, QObject* parent = nullptr);
+    FindText(AppContext& context, Book& book, FindWidgets widgets, PageView& page, QObject* parent = nullptr);
 
     // The click of cmdFind(index).
     void cmdFindClick(int index);
@@ -44,8 +60,10 @@ private:
     void select(int start, int length);
 
     AppContext& m_ctx;
-    frmMain& m_window;
-    // Kept apart from m_window: the filter still sees the find box's last
+    Book& m_book;
+    FindWidgets m_w;
+    PageView& m_page;
+    // Kept apart from m_w: the filter still sees the find box's last
     // events while the main window is half destroyed.
     QObject* m_txtFind;
 };

@@ -3,23 +3,36 @@
 // UnQuery buttons, and the headers index (its button and its View menu
 // entry). Keeps the query's terms for the whole run.
 
+#include "FindText.h"
 #include "QueryStatement.h"
 
 #include <QObject>
 #include <QPointer>
 
 struct AppContext;
-class FindText;
+class Book;
 class frmHeaders;
 class frmMain;
 class frmQuery;
 class PageView;
+class QPushButton;
 class RecordCursor;
+
+// What search works on in the main window: the find frame, and the
+// Query, UnQuery and Headers buttons.
+struct SearchWidgets {
+    FindWidgets find;
+    std::array<QPushButton*, 2> cmdQuery {};
+    QPushButton* cmdGoTo = nullptr;
+    static SearchWidgets of(const MainControls& window);
+};
 
 class Search : public QObject {
     Q_OBJECT
 public:
-    Search(AppContext& context, frmMain& window, PageView& page, QObject* parent = nullptr);
+    // The window for the View menu's command and as the dialogs' owner.
+    Search(AppContext& context, Book& book, frmMain& window, SearchWidgets widgets, PageView& page,
+        QObject* parent = nullptr);
 
     FindText& find() const { return *m_find; }
 
@@ -40,7 +53,9 @@ private:
     RecordCursor& cursor() const;
 
     AppContext& m_ctx;
+    Book& m_book;
     frmMain& m_window;
+    SearchWidgets m_w;
     PageView& m_page;
     FindText* m_find;
     QPointer<frmQuery> m_query;

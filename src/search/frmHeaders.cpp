@@ -6,6 +6,7 @@
 #include "Prompter.h"
 #include "RecordCursor.h"
 #include "Twips.h"
+#include "WaitCursor.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -17,13 +18,6 @@
 
 namespace {
 constexpr int kTextLength = 70;
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // The first count characters; a character outside the basic plane is one
 // character, never cut in two.
@@ -99,51 +93,29 @@ void frmHeaders::Load()
 
 void frmHeaders::SetupHeaderList()
 {
-    AppFlags& flags = m_ctx.flags;
-    flags.gComposing = true;
+    const AppFlags& flags = m_ctx.flags;
+    CenterForm(this);
+    // Read from the cursor's set without moving it, so the page and its
+    // note stay as they are: the current section onward, or a query's
+    // sections from its first.
+    const int from = flags.gQueryActive ? 0 : std::max(0, m_cursor.absolutePosition());
+    const std::vector<SectionText> sections = m_cursor.sectionsFrom(from, kMaxEntries);
     QStringList entries;
     m_headerIds.clear();
-    try {
-        const std::optional<CursorBookmark> saved
-            = m_cursor.hasCurrent() ? std::optional<CursorBookmark>(m_cursor.bookmark()) : std::nullopt;
-        CenterForm(this);
-        if (flags.gQueryActive)
-            m_cursor.moveFirst();
-        bool full = false;
-        while (!m_cursor.eof()) {
-            entries.append(entryText(m_cursor.page(), m_cursor.body()));
-            m_headerIds.push_back(m_cursor.id());
-            if (entries.size() == kMaxEntries) {
-                full = true;
-                setWindowTitle(QStringLiteral("Only 500 headers can be shown"));
-                break;
-            }
-            m_cursor.moveNext();
-        }
-        m_cursor.moveFirst();
-        if (saved)
-            m_cursor.setBookmark(*saved);
-        if (!full) {
-            const QString count = QString::number(entries.size());
-            setWindowTitle(flags.gQueryActive
-                    ? QStringLiteral("Headers from your 'Query' (") + count + QStringLiteral(" displayed)")
-                    : QStringLiteral("All headers from current page onward (") + count
-                        + QStringLiteral(" displayed)"));
-        }
-        flags.gComposing = false;
-        lstAll->addItems(entries);
-        lstAll->setCurrentRow(0);
-    } catch (const std::exception&) {
-        // The reading view must go on working: back to the whole book, from
-        // its first section. The list keeps what it had.
-        flags.gComposing = false;
-        lstAll->addItems(entries);
-        m_cursor.setRecordSource(QStringLiteral("tblMain"));
-        try {
-            m_cursor.refresh();
-        } catch (const std::exception&) {
-        }
+    for (const SectionText& section : sections) {
+        entries.append(entryText(section.page, section.body));
+        m_headerIds.push_back(section.id);
     }
+    const QString count = QString::number(entries.size());
+    if (int(sections.size()) == kMaxEntries)
+        setWindowTitle(QStringLiteral("Only 500 headers can be shown"));
+    else
+        setWindowTitle(flags.gQueryActive
+                ? QStringLiteral("Headers from your 'Query' (") + count + QStringLiteral(" displayed)")
+                : QStringLiteral("All headers from current page onward (") + count
+                    + QStringLiteral(" displayed)"));
+    lstAll->addItems(entries);
+    lstAll->setCurrentRow(0);
 }
 
 void frmHeaders::goToSelected()

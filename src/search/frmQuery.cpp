@@ -4,12 +4,11 @@
 #include "AppContext.h"
 #include "CenterForm.h"
 #include "ComboLabel.h"
-#include "DataControl.h"
 #include "PageView.h"
 #include "Prompter.h"
 #include "RecordCursor.h"
 #include "Twips.h"
-#include "frmMain.h"
+#include "WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,13 +23,6 @@ const QString frmQuery::kEmptyFirstBoxMessage
     = QStringLiteral("Please enter some text to look for in at least the first text box.");
 
 namespace {
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 // A box the reader must answer shows the normal pointer.
 struct NormalPointer {
     NormalPointer() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
@@ -45,12 +37,14 @@ constexpr int kRowStep = 405;
 constexpr int kRowHeight = 315;
 }
 
-frmQuery::frmQuery(AppContext& context, frmMain& window, PageView& page, QueryStatement::Terms& gQueryTerms,
-    std::function<QWidget*()> openHeaders)
+frmQuery::frmQuery(AppContext& context, RecordCursor& cursor, QWidget& window, QLineEdit* txtFind,
+    PageView& page, QueryStatement::Terms& gQueryTerms, std::function<QWidget*()> openHeaders)
     : QDialog(&window,
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
     , m_ctx(context)
+    , m_cursor(cursor)
     , m_window(window)
+    , m_txtFind(txtFind)
     , m_page(page)
     , m_terms(gQueryTerms)
     , m_openHeaders(std::move(openHeaders))
@@ -118,7 +112,7 @@ frmQuery::frmQuery(AppContext& context, frmMain& window, PageView& page, QuerySt
 
 RecordCursor& frmQuery::cursor() const
 {
-    return m_window.datMain->cursor();
+    return m_cursor;
 }
 
 void frmQuery::Load()
@@ -237,7 +231,7 @@ void frmQuery::DisplaySQLResults()
         // An empty result has been reported, and the whole book put back, by
         // the time the refresh returns.
         cursor.refresh();
-        m_window.txtFind->setText(txtQuery[0]->text());
+        m_txtFind->setText(txtQuery[0]->text());
         if (chkHeader->isChecked()) {
             ShowNumberFound(QStringLiteral("Clear"));
             headers = m_openHeaders ? m_openHeaders() : nullptr;

@@ -12,7 +12,6 @@
 
 struct AppContext;
 class ActivationWatch;
-class frmMain;
 class PageView;
 class QCheckBox;
 class QComboBox;
@@ -25,8 +24,8 @@ class frmQuery : public QDialog {
     Q_OBJECT
 public:
     // openHeaders shows the headers index and returns it (null when it did not open).
-    frmQuery(AppContext& context, frmMain& window, PageView& page, QueryStatement::Terms& gQueryTerms,
-        std::function<QWidget*()> openHeaders);
+    frmQuery(AppContext& context, RecordCursor& cursor, QWidget& window, QLineEdit* txtFind, PageView& page,
+        QueryStatement::Terms& gQueryTerms, std::function<QWidget*()> openHeaders);
 
     // Centres the dialog, sets every connector to AND, clears the check box
     // and fills the boxes from the terms kept for the run.
@@ -66,7 +65,9 @@ private:
     void activationLost();
 
     AppContext& m_ctx;
-    frmMain& m_window;
+    RecordCursor& m_cursor;
+    QWidget& m_window; // the main window
+    QLineEdit* m_txtFind; // the main window's find box, which the first term goes to
     PageView& m_page;
     QueryStatement::Terms& m_terms;
     std::function<QWidget*()> m_openHeaders;

@@ -1,10 +1,9 @@
 #include "Navigation.h"
 
 #include "AppContext.h"
+#include "Book.h"
 #include "CriteriaError.h"
-#include "DataControl.h"
 #include "PageSearch.h"
-#include "PageView.h"
 #include "Prompter.h"
 #include "Twips.h"
 #include "frmGoto.h"
@@ -33,32 +32,42 @@ QString signedNumberText(int number)
 }
 }
 
-Navigation::Navigation(AppContext& context, frmMain& window, PageView& page, QObject* parent)
+NavigationWidgets NavigationWidgets::of(const MainControls& window)
+{
+    return NavigationWidgets { window.hsbMain, window.cmdLocate, window.cmbGoto, window.mnuPara,
+        window.mnuFont };
+}
+
+Navigation::Navigation(
+    AppContext& context, Book& book, frmMain& window, NavigationWidgets widgets, QObject* parent)
     : QObject(parent)
     , m_ctx(context)
+    , m_book(book)
     , m_window(window)
-    , m_page(page)
+    , m_w(widgets)
 {
-    QScrollBar* hsbMain = m_window.hsbMain;
+    QScrollBar* hsbMain = m_w.hsbMain;
     // Without tracking the value changes once at the end of a drag: Scroll
     // events while the thumb moves, one Change when it is let go.
     hsbMain->setTracking(false);
     connect(hsbMain, &QScrollBar::sliderMoved, this, &Navigation::hsbMainScroll);
     connect(hsbMain, &QScrollBar::valueChanged, this, &Navigation::hsbMainChange);
     // A thumb let go where it was picked up changes nothing, but the marker goes.
-    connect(hsbMain, &QScrollBar::sliderReleased, m_window.cmdLocate, &QWidget::hide);
+    connect(hsbMain, &QScrollBar::sliderReleased, m_w.cmdLocate, &QWidget::hide);
 
     // Activation by the reader only: code that selects an entry does not jump.
-    connect(m_window.cmbGoto, &QComboBox::activated, this, &Navigation::cmbGotoClick);
+    connect(m_w.cmbGoto, &QComboBox::activated, this, &Navigation::cmbGotoClick);
 
     connect(&m_window, &frmMain::sectionsPerPageChosen, this, &Navigation::mnuParaClick);
     connect(&m_window, &frmMain::fontSizeChosen, this, &Navigation::mnuFontClick);
     connect(&m_window, &frmMain::gotoPageRequested, this, &Navigation::showGoto);
+    connect(m_ctx.displayChanges.get(), &DisplayChanges::displayChanged, this,
+        [this] { checkSectionsPerPage(m_ctx.display().ParagraphsPerPage); });
 }
 
 RecordCursor& Navigation::cursor() const
 {
-    return m_window.datMain->cursor();
+    return m_book.cursor();
 }
 
 void Navigation::ForwardPageSearch(int page)
@@ -72,8 +81,8 @@ void Navigation::ForwardPageSearch(int page)
 
 void Navigation::hsbMainScroll(int value)
 {
-    QPushButton* marker = m_window.cmdLocate;
-    const QScrollBar* hsbMain = m_window.hsbMain;
+    QPushButton* marker = m_w.cmdLocate;
+    const QScrollBar* hsbMain = m_w.hsbMain;
     const TwipsRect& frame = m_window.layoutTwips().famMove;
     if (!marker->isVisible())
         marker->show();
@@ -88,7 +97,7 @@ void Navigation::hsbMainScroll(int value)
 
 void Navigation::hsbMainChange(int value)
 {
-    m_window.cmdLocate->hide();
+    m_w.cmdLocate->hide();
     if (!cursor().sourceIsTable()) {
         m_ctx.prompter->message(
             QStringLiteral(
@@ -112,7 +121,7 @@ void Navigation::cmbGotoClick(int index)
     }
     if (index < 0)
         return;
-    const QString label = m_window.cmbGoto->itemText(index).trimmed();
+    const QString label = m_w.cmbGoto->itemText(index).trimmed();
     try {
         cursor().findFirst(QStringLiteral("ROMAN = ") + quoted(label));
     } catch (const CriteriaError& error) {
@@ -123,17 +132,15 @@ void Navigation::cmbGotoClick(int index)
 void Navigation::checkSectionsPerPage(int index)
 {
     for (int i = 1; i <= 10; ++i)
-        m_window.mnuPara[size_t(i)]->setChecked(i == index);
+        m_w.mnuPara[size_t(i)]->setChecked(i == index);
 }
 
 void Navigation::mnuParaClick(int index)
 {
     if (index < 1 || index > 10)
         return;
-    checkSectionsPerPage(0);
     m_ctx.display().ParagraphsPerPage = qint16(index);
-    checkSectionsPerPage(index);
-    m_page.ApplyDisplaySettings();
+    m_ctx.displayChanges->changed();
 }
 
 void Navigation::mnuFontClick(int index)
@@ -141,11 +148,11 @@ void Navigation::mnuFontClick(int index)
     const int points = fontSizeOfItem(index);
     if (points == 0)
         return;
-    for (QAction* item : m_window.mnuFont)
+    for (QAction* item : m_w.mnuFont)
         item->setChecked(false);
     m_ctx.display().FontSize = qint16(points);
-    m_window.mnuFont[size_t(index)]->setChecked(true);
-    m_page.ApplyDisplaySettings();
+    m_w.mnuFont[size_t(index)]->setChecked(true);
+    m_ctx.displayChanges->changed();
 }
 
 int Navigation::fontSizeOfItem(int index)

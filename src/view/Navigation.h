@@ -6,17 +6,35 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <array>
 
 struct AppContext;
+struct MainControls;
+class Book;
 class frmGoto;
 class frmMain;
-class PageView;
+class QAction;
+class QComboBox;
+class QPushButton;
+class QScrollBar;
 class RecordCursor;
+
+// What navigation works on in the main window.
+struct NavigationWidgets {
+    QScrollBar* hsbMain = nullptr;
+    QPushButton* cmdLocate = nullptr;
+    QComboBox* cmbGoto = nullptr;
+    std::array<QAction*, 11> mnuPara {}; // 1 to 10
+    std::array<QAction*, 5> mnuFont {};
+    static NavigationWidgets of(const MainControls& window);
+};
 
 class Navigation : public QObject {
     Q_OBJECT
 public:
-    Navigation(AppContext& context, frmMain& window, PageView& page, QObject* parent = nullptr);
+    // The window for its commands, its frames' layout and as the dialog's owner.
+    Navigation(AppContext& context, Book& book, frmMain& window, NavigationWidgets widgets,
+        QObject* parent = nullptr);
 
     // Puts the cursor on the first section of page n or of one of the ten
     // pages after it; silent, and the page stays when none has a section.
@@ -45,7 +63,8 @@ private:
     RecordCursor& cursor() const;
 
     AppContext& m_ctx;
+    Book& m_book;
     frmMain& m_window;
-    PageView& m_page;
+    NavigationWidgets m_w;
     QPointer<frmGoto> m_goto;
 };

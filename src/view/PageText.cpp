@@ -25,10 +25,15 @@ QString PageText::caption(const QString& roman, int fromPage, const QString& toP
     return caption + QStringLiteral("  pp.") + QString::number(fromPage) + QLatin1Char('-') + toPage;
 }
 
+int PageText::occurrenceStart(const QString& boxText, const QString& text)
+{
+    if (text.isEmpty())
+        return -1;
+    const int start = int(boxText.indexOf(text, 0, Qt::CaseInsensitive));
+    return start > 0 ? start : -1;
+}
+
 int PageText::highlightStart(const QString& boxText, const QString& findText)
 {
-    if (findText.size() <= 1)
-        return -1;
-    const int start = int(boxText.indexOf(findText, 0, Qt::CaseInsensitive));
-    return start > 0 ? start : -1;
+    return findText.size() <= 1 ? -1 : occurrenceStart(boxText, findText);
 }

@@ -15,8 +15,13 @@ QString limit(const QString& built);
 // "Corvessa - Section: 12  pp.40-41", "Corvessa  p.40", ...
 QString caption(const QString& roman, int fromPage, const QString& toPage, bool queryActive);
 
-// The 0-based start to select for the find text in the page box's text, or
-// -1 when nothing is to be highlighted: a find text of one character or none,
-// no occurrence, or an occurrence only at the very first character.
+// Where the page shows a text it was asked for: the 0-based start of its
+// first occurrence in the page box's text, without regard to case, or -1
+// when there is none, or only at the very first character (a page is never
+// shown with its opening selected).
+int occurrenceStart(const QString& boxText, const QString& text);
+
+// The same for the find text after a page is composed, where a find text
+// of one character or none highlights nothing.
 int highlightStart(const QString& boxText, const QString& findText);
 }

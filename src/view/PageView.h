@@ -1,13 +1,14 @@
 #pragma once
-// The reading view: composes the page from the main cursor's current record
-// into the page box, sets the window caption, keeps the note box bound to the
-// current record's note, and answers the cursor's reposition event.
+// The reading view: composes the page from the book's current record into
+// the page box, sets the window caption, highlights the find text, and
+// answers the cursor's reposition event.
 
 #include <QObject>
 #include <QString>
 #include <functional>
 
 struct AppContext;
+class Book;
 class RecordCursor;
 class QLineEdit;
 class QPlainTextEdit;
@@ -16,16 +17,14 @@ class QWidget;
 struct PageWidgets {
     QWidget* window = nullptr; // its caption names the page
     QPlainTextEdit* txtMain = nullptr;
-    QPlainTextEdit* txtNote = nullptr;
     QLineEdit* txtFind = nullptr;
-    RecordCursor* cursor = nullptr;
     std::function<void()> applyFontsAndColours; // to both boxes
 };
 
 class PageView : public QObject {
     Q_OBJECT
 public:
-    PageView(AppContext& context, PageWidgets widgets, QObject* parent = nullptr);
+    PageView(AppContext& context, Book& book, PageWidgets widgets, QObject* parent = nullptr);
 
     // Opens the book on its first record, which composes the first page.
     // False (after a message naming the file) when the book cannot be read.
@@ -35,22 +34,26 @@ public:
     void AssignCaption(int fromPage, const QString& toPage);
     void ApplyDisplaySettings();
 
+    // Selects the first occurrence of text on the page (PageText's rule),
+    // with the focus in the page box; false, and nothing changed, when the
+    // rule finds none.
+    bool selectOccurrence(const QString& text);
+
     // The composed text of the page, with CR LF line ends: what export and
     // print use (the page box holds one character per line break).
     QString pageText() const { return m_pageText; }
 
-    // Off while the reader has been told once that the book cannot take notes.
-    void setReportNoteFailures(bool report) { m_reportNoteFailures = report; }
+Q_SIGNALS:
+    // The page of the current section stands (or the book has none): its
+    // note is to be shown.
+    void sectionShown();
 
 private:
     void onReposition();
-    void bindNote();
-    void noteEdited();
-    void reportNoteFailure(const QString& error);
 
     AppContext& m_ctx;
+    Book& m_book;
+    RecordCursor& m_cursor;
     PageWidgets m_w;
     QString m_pageText;
-    bool m_bindingNote = false;
-    bool m_reportNoteFailures = true;
 };

@@ -4,22 +4,17 @@
 #include "AppContext.h"
 #include "CenterForm.h"
 #include "ComboLabel.h"
+#include "OneAtATime.h"
 #include "PageSearch.h"
 #include "Prompter.h"
 #include "Twips.h"
+#include "WaitCursor.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <limits>
-
-namespace {
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-}
 
 frmGoto::frmGoto(AppContext& context, RecordCursor& cursor, QWidget* owner)
     : QDialog(owner,
@@ -64,23 +59,14 @@ frmGoto::frmGoto(AppContext& context, RecordCursor& cursor, QWidget* owner)
 
 frmGoto* frmGoto::open(AppContext& context, RecordCursor& cursor, QWidget* owner)
 {
-    frmGoto* dialog = nullptr;
-    if (owner) {
-        // One that is closing waits for its deletion; it does not count.
-        for (frmGoto* candidate : owner->findChildren<frmGoto*>(Qt::FindDirectChildrenOnly)) {
-            if (candidate->isVisible())
-                dialog = candidate;
-        }
-    }
-    if (!dialog) {
-        dialog = new frmGoto(context, cursor, owner);
-        CenterForm(dialog);
-        dialog->show();
+    frmGoto* dialog = showOneAtATime<frmGoto>(owner, [&]() -> frmGoto* {
+        auto* made = new frmGoto(context, cursor, owner);
+        CenterForm(made);
+        made->show();
         // Typing replaces the "1" the list starts on.
-        dialog->cmbPage->lineEdit()->selectAll();
-    }
-    dialog->raise();
-    dialog->activateWindow();
+        made->cmbPage->lineEdit()->selectAll();
+        return made;
+    });
     dialog->cmbPage->setFocus(Qt::OtherFocusReason);
     return dialog;
 }

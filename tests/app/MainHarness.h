@@ -3,6 +3,7 @@
 // tests of the app folder.
 
 #include "AppContext.h"
+#include "Book.h"
 #include "ScriptedPrompter.h"
 #include "ShowActive.h"
 #include "Twips.h"
@@ -15,7 +16,7 @@ struct MainHarness {
     MainHarness()
     {
         ctx.prompter = &prompter;
-        window = std::make_unique<frmMain>(ctx);
+        window = std::make_unique<frmMain>(ctx, book);
     }
 
     // Shown and active at a size in pixels, laid out.
@@ -34,5 +35,6 @@ struct MainHarness {
 
     ScriptedPrompter prompter;
     AppContext ctx;
+    Book book;
     std::unique_ptr<frmMain> window;
 };

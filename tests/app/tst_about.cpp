@@ -36,7 +36,7 @@ private Q_SLOTS:
     {
         MainHarness h;
         QVERIFY(h.show());
-        h.window->mnuHelp[2]->trigger();
+        h.window->controls().mnuHelp[2]->trigger();
         const QList<frmAbout*> open = openBoxes(*h.window);
         QCOMPARE(open.size(), 1);
         frmAbout* box = open.first();
@@ -123,16 +123,16 @@ private Q_SLOTS:
     {
         MainHarness h;
         QVERIFY(h.show());
-        h.window->mnuHelp[2]->trigger();
+        h.window->controls().mnuHelp[2]->trigger();
         frmAbout* first = openBoxes(*h.window).value(0);
-        h.window->mnuHelp[2]->trigger();
+        h.window->controls().mnuHelp[2]->trigger();
         QCOMPARE(openBoxes(*h.window), QList<frmAbout*> { first });
 
         // Closed, it is built afresh with the same title.
         QPointer<frmAbout> guard = first;
         first->close();
         QTRY_VERIFY(guard.isNull());
-        h.window->mnuHelp[2]->trigger();
+        h.window->controls().mnuHelp[2]->trigger();
         QCOMPARE(openBoxes(*h.window).size(), 1);
         QCOMPARE(openBoxes(*h.window).first()->lblTitle->text(), QStringLiteral("Corvessa: Study Tool"));
     }
@@ -141,7 +141,7 @@ private Q_SLOTS:
     {
         MainHarness h;
         h.prompter.expect(MsgAnswer::Ok);
-        h.window->mnuHelp[0]->trigger();
+        h.window->controls().mnuHelp[0]->trigger();
         QCOMPARE(h.prompter.messages.size(), 1);
         const RecordedMessage message = h.prompter.last();
         QCOMPARE(message.icon, MsgIcon::Information);
@@ -192,12 +192,13 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("client");
         QTest::addColumn<QMargins>("frame");
         QTest::addColumn<QPoint>("origin");
-        QTest::newRow("no frame") << QRect(0, 0, 1920, 1080) << QSize(300, 120) << QMargins() << QPoint(810, 480);
+        QTest::newRow("no frame") << QRect(0, 0, 1920, 1080) << QSize(300, 120) << QMargins()
+                                  << QPoint(810, 480);
         // The title bar makes the frame taller: it goes up by half of it.
         QTest::newRow("title bar and borders")
             << QRect(0, 0, 1920, 1080) << QSize(300, 120) << QMargins(5, 30, 5, 5) << QPoint(805, 462);
-        QTest::newRow("second screen") << QRect(1920, 100, 1280, 1024) << QSize(400, 300)
-                                       << QMargins(1, 24, 1, 1) << QPoint(2359, 449);
+        QTest::newRow("second screen")
+            << QRect(1920, 100, 1280, 1024) << QSize(400, 300) << QMargins(1, 24, 1, 1) << QPoint(2359, 449);
     }
 
     void centredByTheFrame()

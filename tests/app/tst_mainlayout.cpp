@@ -129,24 +129,28 @@ private Q_SLOTS:
         const QSize client = h.clientTwips();
         const int frameHeight = client.height() - 1095 - 100;
 
-        QCOMPARE(w.famHidden->geometry(), Twips::rect(0, 0, client.width(), frameHeight));
-        for (QGroupBox* frame : { w.famTextToLookFor, w.famMove, w.famQuery, w.famGoTo })
+        QCOMPARE(w.controls().famHidden->geometry(), Twips::rect(0, 0, client.width(), frameHeight));
+        for (QGroupBox* frame : { w.controls().famTextToLookFor, w.controls().famMove, w.controls().famQuery,
+                 w.controls().famGoTo })
             QCOMPARE(frame->y(), Twips::toPixels(client.height() - 1095 - 50));
-        QCOMPARE(w.famMove->x(), Twips::toPixels(3570));
+        QCOMPARE(w.controls().famMove->x(), Twips::toPixels(3570));
         if (viewNote) {
             const int pageHeight = frameHeight - 225 - 700 - 195;
             if (pageHeight >= 0)
-                QCOMPARE(w.txtMain->geometry(), Twips::rect(50, 150, client.width() - 100, pageHeight));
+                QCOMPARE(
+                    w.controls().txtMain->geometry(), Twips::rect(50, 150, client.width() - 100, pageHeight));
             QCOMPARE(w.layoutTwips().txtNote.height, 700);
-            QCOMPARE(w.txtNote->geometry(), w.layoutTwips().txtNote.toPixels());
-            QCOMPARE(w.txtNote->x(), w.txtMain->x());
-            QCOMPARE(w.txtNote->width(), w.txtMain->width());
+            QCOMPARE(w.controls().txtNote->geometry(), w.layoutTwips().txtNote.toPixels());
+            QCOMPARE(w.controls().txtNote->x(), w.controls().txtMain->x());
+            QCOMPARE(w.controls().txtNote->width(), w.controls().txtMain->width());
             // The bar sits between the boxes.
-            QCOMPARE(w.cmdBar->geometry().top(), w.txtNote->geometry().top() - Twips::toPixels(195));
+            QCOMPARE(w.controls().cmdBar->geometry().top(),
+                w.controls().txtNote->geometry().top() - Twips::toPixels(195));
         } else {
-            QCOMPARE(w.txtMain->geometry(), Twips::rect(50, 150, client.width() - 100, frameHeight - 225));
-            QCOMPARE(w.txtNote->x(), Twips::toPixels(-20000));
-            QCOMPARE(w.cmdBar->x(), Twips::toPixels(-20000));
+            QCOMPARE(w.controls().txtMain->geometry(),
+                Twips::rect(50, 150, client.width() - 100, frameHeight - 225));
+            QCOMPARE(w.controls().txtNote->x(), Twips::toPixels(-20000));
+            QCOMPARE(w.controls().cmdBar->x(), Twips::toPixels(-20000));
         }
     }
 
@@ -157,22 +161,23 @@ private Q_SLOTS:
         h.window->resize(20, 20);
         QTRY_COMPARE(h.window->size(), QSize(Twips::toPixels(1000), Twips::toPixels(1000)));
         // Laid out at that size: the frames still sit 50 twips above the bottom.
-        QTRY_COMPARE(h.window->famTextToLookFor->y(), Twips::toPixels(h.clientTwips().height() - 1095 - 50));
+        QTRY_COMPARE(h.window->controls().famTextToLookFor->y(),
+            Twips::toPixels(h.clientTwips().height() - 1095 - 50));
     }
 
     void minimizedChangesNothing()
     {
         MainHarness h;
         QVERIFY(h.show());
-        const QRect note = h.window->txtNote->geometry();
+        const QRect note = h.window->controls().txtNote->geometry();
         h.window->showMinimized();
         QVERIFY(h.window->isMinimized());
         h.ctx.display().ViewNote = false;
         h.window->resizeHandler();
-        QCOMPARE(h.window->txtNote->geometry(), note);
+        QCOMPARE(h.window->controls().txtNote->geometry(), note);
 
         h.window->showNormal();
-        QTRY_COMPARE(h.window->txtNote->x(), Twips::toPixels(-20000));
+        QTRY_COMPARE(h.window->controls().txtNote->x(), Twips::toPixels(-20000));
     }
 
     void noteWindowMenuToggles()
@@ -180,25 +185,25 @@ private Q_SLOTS:
         MainHarness h;
         QVERIFY(h.show());
         frmMain& w = *h.window;
-        QAction* item = w.mnuView[2];
+        QAction* item = w.controls().mnuView[2];
         QVERIFY(item->isChecked());
-        const QRect note = w.txtNote->geometry();
+        const QRect note = w.controls().txtNote->geometry();
 
         item->trigger();
         QVERIFY(!h.ctx.display().ViewNote);
         QVERIFY(!item->isChecked());
-        QCOMPARE(w.txtNote->x(), Twips::toPixels(-20000));
-        QCOMPARE(w.cmdBar->x(), Twips::toPixels(-20000));
-        QCOMPARE(w.txtMain->height(), Twips::toPixels(w.layoutTwips().famHidden.height - 225));
-        QVERIFY(w.txtNote->isVisible()); // out of sight, not hidden
-        QVERIFY(!(w.txtNote->focusPolicy() & Qt::TabFocus));
+        QCOMPARE(w.controls().txtNote->x(), Twips::toPixels(-20000));
+        QCOMPARE(w.controls().cmdBar->x(), Twips::toPixels(-20000));
+        QCOMPARE(w.controls().txtMain->height(), Twips::toPixels(w.layoutTwips().famHidden.height - 225));
+        QVERIFY(w.controls().txtNote->isVisible()); // out of sight, not hidden
+        QVERIFY(!(w.controls().txtNote->focusPolicy() & Qt::TabFocus));
 
         item->trigger();
         QVERIFY(h.ctx.display().ViewNote);
         QVERIFY(item->isChecked());
-        QCOMPARE(w.txtNote->geometry(), note);
-        QCOMPARE(w.cmdBar->x(), w.txtMain->x());
-        QCOMPARE(w.cmdBar->width(), w.txtMain->width());
+        QCOMPARE(w.controls().txtNote->geometry(), note);
+        QCOMPARE(w.controls().cmdBar->x(), w.controls().txtMain->x());
+        QCOMPARE(w.controls().cmdBar->width(), w.controls().txtMain->width());
     }
 
     void noteBarRelease_data()
@@ -229,26 +234,28 @@ private Q_SLOTS:
         QVERIFY(h.show(size));
         frmMain& w = *h.window;
         const int frameHeight = w.layoutTwips().famHidden.height;
-        const QRect page = w.txtMain->geometry();
+        const QRect page = w.controls().txtMain->geometry();
         const int barTop = w.layoutTwips().cmdBar.top;
 
-        sendMouse(w.cmdBar, QEvent::MouseMove, QPoint(30, 5), Qt::NoButton, Qt::NoButton);
-        QCOMPARE(w.cmdBar->cursor().shape(), Qt::SizeVerCursor);
-        sendMouse(w.cmdBar, QEvent::MouseButtonPress, QPoint(30, 5), Qt::LeftButton, Qt::LeftButton);
-        sendMouse(w.cmdBar, QEvent::MouseMove, QPoint(30, 5 + drag), Qt::NoButton, Qt::LeftButton);
+        sendMouse(w.controls().cmdBar, QEvent::MouseMove, QPoint(30, 5), Qt::NoButton, Qt::NoButton);
+        QCOMPARE(w.controls().cmdBar->cursor().shape(), Qt::SizeVerCursor);
+        sendMouse(
+            w.controls().cmdBar, QEvent::MouseButtonPress, QPoint(30, 5), Qt::LeftButton, Qt::LeftButton);
+        sendMouse(w.controls().cmdBar, QEvent::MouseMove, QPoint(30, 5 + drag), Qt::NoButton, Qt::LeftButton);
 
         // While dragging: the bar moves, the height follows it unlimited, the boxes wait.
         const int draggedTop = barTop + Twips::fromPixels(5 + drag);
-        QCOMPARE(w.cmdBar->y(), Twips::toPixels(draggedTop));
+        QCOMPARE(w.controls().cmdBar->y(), Twips::toPixels(draggedTop));
         QCOMPARE(int(h.ctx.display().NoteHeight), frameHeight - 150 - draggedTop);
-        QCOMPARE(w.txtMain->geometry(), page);
+        QCOMPARE(w.controls().txtMain->geometry(), page);
 
-        sendMouse(w.cmdBar, QEvent::MouseButtonRelease, QPoint(30, 5), Qt::LeftButton, Qt::NoButton);
+        sendMouse(
+            w.controls().cmdBar, QEvent::MouseButtonRelease, QPoint(30, 5), Qt::LeftButton, Qt::NoButton);
         const int expected = belowFrameTop ? frameHeight - belowFrameTop : fixed;
         QCOMPARE(int(h.ctx.display().NoteHeight), expected);
         QCOMPARE(w.layoutTwips().txtNote.height, expected);
-        QVERIFY(!w.cmdBar->testAttribute(Qt::WA_SetCursor));
-        QVERIFY(w.txtNote->hasFocus());
+        QVERIFY(!w.controls().cmdBar->testAttribute(Qt::WA_SetCursor));
+        QVERIFY(w.controls().txtNote->hasFocus());
     }
 
     void rightButtonOnlyFocusesTheNote()
@@ -257,17 +264,19 @@ private Q_SLOTS:
         h.ctx.display().NoteHeight = 700;
         QVERIFY(h.show());
         frmMain& w = *h.window;
-        w.txtMain->setFocus();
+        w.controls().txtMain->setFocus();
         const MainLayout layout = w.layoutTwips();
 
-        sendMouse(w.cmdBar, QEvent::MouseButtonPress, QPoint(30, 5), Qt::RightButton, Qt::RightButton);
-        sendMouse(w.cmdBar, QEvent::MouseMove, QPoint(30, -40), Qt::NoButton, Qt::RightButton);
-        sendMouse(w.cmdBar, QEvent::MouseButtonRelease, QPoint(30, -40), Qt::RightButton, Qt::NoButton);
+        sendMouse(
+            w.controls().cmdBar, QEvent::MouseButtonPress, QPoint(30, 5), Qt::RightButton, Qt::RightButton);
+        sendMouse(w.controls().cmdBar, QEvent::MouseMove, QPoint(30, -40), Qt::NoButton, Qt::RightButton);
+        sendMouse(
+            w.controls().cmdBar, QEvent::MouseButtonRelease, QPoint(30, -40), Qt::RightButton, Qt::NoButton);
 
         QCOMPARE(int(h.ctx.display().NoteHeight), 700);
         QVERIFY(w.layoutTwips() == layout);
-        QCOMPARE(w.cmdBar->y(), Twips::toPixels(layout.cmdBar.top));
-        QVERIFY(w.txtNote->hasFocus());
+        QCOMPARE(w.controls().cmdBar->y(), Twips::toPixels(layout.cmdBar.top));
+        QVERIFY(w.controls().txtNote->hasFocus());
     }
 };
 

@@ -108,36 +108,36 @@ private Q_SLOTS:
         MainHarness h;
         frmMain& w = *h.window;
         QCOMPARE(w.objectName(), QStringLiteral("frmMain"));
-        QVERIFY(w.famHidden->title().isEmpty());
-        QCOMPARE(w.famHidden->parentWidget(), w.centralWidget());
-        for (QWidget* part : { static_cast<QWidget*>(w.txtMain), static_cast<QWidget*>(w.cmdBar),
-                 static_cast<QWidget*>(w.txtNote) })
-            QCOMPARE(part->parentWidget(), w.famHidden);
+        QVERIFY(w.controls().famHidden->title().isEmpty());
+        QCOMPARE(w.controls().famHidden->parentWidget(), w.centralWidget());
+        for (QWidget* part : { static_cast<QWidget*>(w.controls().txtMain),
+                 static_cast<QWidget*>(w.controls().cmdBar), static_cast<QWidget*>(w.controls().txtNote) })
+            QCOMPARE(part->parentWidget(), w.controls().famHidden);
 
-        QVERIFY(w.txtMain->isReadOnly());
-        QVERIFY(w.txtMain->textInteractionFlags() & Qt::TextSelectableByKeyboard);
-        QVERIFY(w.txtMain->textInteractionFlags() & Qt::TextSelectableByMouse);
-        QVERIFY(w.txtMain->focusPolicy() & Qt::TabFocus);
-        QCOMPARE(w.txtNote->toPlainText(), QStringLiteral("Enter Your Note Here\n"));
-        QVERIFY(!w.txtNote->isReadOnly());
-        QCOMPARE(w.cmdBar->text(), QStringLiteral("Enter note here"));
-        QCOMPARE(w.cmdBar->height(), Twips::toPixels(195));
+        QVERIFY(w.controls().txtMain->isReadOnly());
+        QVERIFY(w.controls().txtMain->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+        QVERIFY(w.controls().txtMain->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QVERIFY(w.controls().txtMain->focusPolicy() & Qt::TabFocus);
+        QCOMPARE(w.controls().txtNote->toPlainText(), QStringLiteral("Enter Your Note Here\n"));
+        QVERIFY(!w.controls().txtNote->isReadOnly());
+        QCOMPARE(w.controls().cmdBar->text(), QStringLiteral("Enter note here"));
+        QCOMPARE(w.controls().cmdBar->height(), Twips::toPixels(195));
 
-        QVERIFY(w.optFind[1]->isChecked());
-        QVERIFY(!w.optFind[0]->isChecked());
-        QCOMPARE(w.hsbMain->orientation(), Qt::Horizontal);
-        QCOMPARE(w.hsbMain->singleStep(), 1);
-        QCOMPARE(w.hsbMain->pageStep(), 5);
-        QCOMPARE(w.hsbMain->value(), 1);
-        QVERIFY(!w.cmbGoto->isEditable());
-        QCOMPARE(w.datMain->cursor().recordSource(), QStringLiteral("tblMain"));
+        QVERIFY(w.controls().optFind[1]->isChecked());
+        QVERIFY(!w.controls().optFind[0]->isChecked());
+        QCOMPARE(w.controls().hsbMain->orientation(), Qt::Horizontal);
+        QCOMPARE(w.controls().hsbMain->singleStep(), 1);
+        QCOMPARE(w.controls().hsbMain->pageStep(), 5);
+        QCOMPARE(w.controls().hsbMain->value(), 1);
+        QVERIFY(!w.controls().cmbGoto->isEditable());
+        QCOMPARE(w.controls().datMain->cursor().recordSource(), QStringLiteral("tblMain"));
 
-        QCOMPARE(w.cmdLocate->text(), QStringLiteral("LOCATE"));
-        QCOMPARE(w.cmdLocate->size(), QSize(Twips::toPixels(1380), Twips::toPixels(330)));
-        QVERIFY(w.cmdLocate->isHidden());
-        QCOMPARE(w.cmdLocate->parentWidget(), w.centralWidget());
-        QVERIFY(w.cmdLocate->geometry().intersects(w.famMove->geometry()));
-        QCOMPARE(w.centralWidget()->children().last(), w.cmdLocate); // drawn on top
+        QCOMPARE(w.controls().cmdLocate->text(), QStringLiteral("LOCATE"));
+        QCOMPARE(w.controls().cmdLocate->size(), QSize(Twips::toPixels(1380), Twips::toPixels(330)));
+        QVERIFY(w.controls().cmdLocate->isHidden());
+        QCOMPARE(w.controls().cmdLocate->parentWidget(), w.centralWidget());
+        QVERIFY(w.controls().cmdLocate->geometry().intersects(w.controls().famMove->geometry()));
+        QCOMPARE(w.centralWidget()->children().last(), w.controls().cmdLocate); // drawn on top
     }
 
     void menus_data()
@@ -209,21 +209,21 @@ private Q_SLOTS:
         for (const QAction* action : w.menuBar()->actions())
             titles << action->text();
         QCOMPARE(titles, (QStringList { "&File", "&Edit", "&View", "&Tools", "&BookMark", "&Help" }));
-        QVERIFY(!w.mnuTools[0]); // Tools counts from 1
+        QVERIFY(!w.controls().mnuTools[0]); // Tools counts from 1
 
-        QVERIFY(w.mnuView[2]->isCheckable());
-        QCOMPARE(w.mnuView[2]->isChecked(), h.ctx.display().ViewNote);
+        QVERIFY(w.controls().mnuView[2]->isCheckable());
+        QCOMPARE(w.controls().mnuView[2]->isChecked(), h.ctx.display().ViewNote);
         for (int i = 1; i <= 10; ++i) {
-            QVERIFY(w.mnuPara[i]->isCheckable());
-            QVERIFY(!w.mnuPara[i]->isChecked());
+            QVERIFY(w.controls().mnuPara[i]->isCheckable());
+            QVERIFY(!w.controls().mnuPara[i]->isChecked());
         }
-        for (QAction* item : w.mnuFont) {
+        for (QAction* item : w.controls().mnuFont) {
             QVERIFY(item->isCheckable());
             QVERIFY(!item->isChecked());
         }
         for (int i = 3; i <= 11; ++i)
-            QVERIFY(!w.mnuBookMark[i]->isVisible());
-        QVERIFY(w.mnuBookMark[0]->isVisible());
+            QVERIFY(!w.controls().mnuBookMark[i]->isVisible());
+        QVERIFY(w.controls().mnuBookMark[0]->isVisible());
     }
 
     void menuShortcutsWinOverTextBoxes_data()
@@ -248,21 +248,21 @@ private Q_SLOTS:
         MainHarness h;
         QVERIFY(h.show());
         frmMain& w = *h.window;
-        w.txtMain->setPlainText(QStringLiteral("The page text."));
-        w.txtFind->setText(QStringLiteral("page"));
+        w.controls().txtMain->setPlainText(QStringLiteral("The page text."));
+        w.controls().txtFind->setText(QStringLiteral("page"));
         auto* focused = w.findChild<QWidget*>(box);
         focused->setFocus();
         QVERIFY(focused->hasFocus());
-        const QString noteBefore = w.txtNote->toPlainText();
+        const QString noteBefore = w.controls().txtNote->toPlainText();
         QSignalSpy fired(w.findChild<QAction*>(item), &QAction::triggered);
 
         QTest::keyClick(focused, Qt::Key(key), Qt::ControlModifier);
         QCOMPARE(fired.count(), 1);
         // The box did not act on the key as well.
-        QVERIFY(w.txtMain->textCursor().selectedText().isEmpty());
-        QVERIFY(w.txtFind->selectedText().isEmpty());
-        QCOMPARE(w.txtFind->text(), QStringLiteral("page"));
-        QCOMPARE(w.txtNote->toPlainText(), noteBefore);
+        QVERIFY(w.controls().txtMain->textCursor().selectedText().isEmpty());
+        QVERIFY(w.controls().txtFind->selectedText().isEmpty());
+        QCOMPARE(w.controls().txtFind->text(), QStringLiteral("page"));
+        QCOMPARE(w.controls().txtNote->toPlainText(), noteBefore);
     }
 
     void sectionsPerPageKeys_data()
@@ -281,9 +281,9 @@ private Q_SLOTS:
         QFETCH(int, sections);
         MainHarness h;
         QVERIFY(h.show());
-        h.window->txtMain->setFocus();
+        h.window->controls().txtMain->setFocus();
         QSignalSpy chosen(h.window.get(), &frmMain::sectionsPerPageChosen);
-        QTest::keyClick(h.window->txtMain, Qt::Key(key), Qt::ShiftModifier);
+        QTest::keyClick(h.window->controls().txtMain, Qt::Key(key), Qt::ShiftModifier);
         if (sections == 0) {
             QCOMPARE(chosen.count(), 0);
         } else {
@@ -308,18 +308,18 @@ private Q_SLOTS:
         QSignalSpy add(&w, &frmMain::addBookmarkRequested);
         QSignalSpy edit(&w, &frmMain::editBookmarksRequested);
         QSignalSpy bookmark(&w, &frmMain::bookmarkChosen);
-        w.mnuFile[0]->trigger();
-        w.mnuFile[2]->trigger();
-        w.mnuEdit[0]->trigger();
-        w.mnuView[0]->trigger();
-        w.mnuView[1]->trigger();
-        w.mnuFont[4]->trigger();
-        w.mnuTools[1]->trigger();
-        w.mnuTools[4]->trigger();
-        w.mnuTools[6]->trigger();
-        w.mnuBookMark[0]->trigger();
-        w.mnuBookMark[1]->trigger();
-        w.mnuBookMark[7]->trigger();
+        w.controls().mnuFile[0]->trigger();
+        w.controls().mnuFile[2]->trigger();
+        w.controls().mnuEdit[0]->trigger();
+        w.controls().mnuView[0]->trigger();
+        w.controls().mnuView[1]->trigger();
+        w.controls().mnuFont[4]->trigger();
+        w.controls().mnuTools[1]->trigger();
+        w.controls().mnuTools[4]->trigger();
+        w.controls().mnuTools[6]->trigger();
+        w.controls().mnuBookMark[0]->trigger();
+        w.controls().mnuBookMark[1]->trigger();
+        w.controls().mnuBookMark[7]->trigger();
         for (QSignalSpy* spy : { &print, &exportText, &copy, &textWindow, &headers, &font, &options,
                  &gotoPage, &feast, &add, &edit, &bookmark })
             QCOMPARE(spy->count(), 1);
@@ -341,13 +341,13 @@ private Q_SLOTS:
         h.ctx.display().ViewNote = shown;
         QVERIFY(h.show());
         frmMain& w = *h.window;
-        w.mnuView[2]->setChecked(shown);
+        w.controls().mnuView[2]->setChecked(shown);
         bool upWhenAsked = false;
         connect(&w, &frmMain::noteSearchRequested, this, [&] {
-            upWhenAsked
-                = h.ctx.display().ViewNote && w.mnuView[2]->isChecked() && w.txtNote->x() == w.txtMain->x();
+            upWhenAsked = h.ctx.display().ViewNote && w.controls().mnuView[2]->isChecked()
+                && w.controls().txtNote->x() == w.controls().txtMain->x();
         });
-        w.mnuTools[3]->trigger();
+        w.controls().mnuTools[3]->trigger();
         QVERIFY(upWhenAsked);
         QVERIFY(h.ctx.display().ViewNote);
     }
@@ -356,12 +356,13 @@ private Q_SLOTS:
     {
         MainHarness h;
         frmMain& w = *h.window;
-        QCOMPARE(accessibleName(w.txtMain), QStringLiteral("Page text"));
-        QCOMPARE(accessibleName(w.txtNote), QStringLiteral("Note on this section"));
-        QCOMPARE(accessibleName(w.txtFind), QStringLiteral("Text to look for"));
-        QCOMPARE(accessibleName(w.cmdFind[1]), QStringLiteral("Previous"));
+        QCOMPARE(accessibleName(w.controls().txtMain), QStringLiteral("Page text"));
+        QCOMPARE(accessibleName(w.controls().txtNote), QStringLiteral("Note on this section"));
+        QCOMPARE(accessibleName(w.controls().txtFind), QStringLiteral("Text to look for"));
+        QCOMPARE(accessibleName(w.controls().cmdFind[1]), QStringLiteral("Previous"));
         // Every control in the page frame and the four bottom frames is named.
-        for (QGroupBox* frame : { w.famHidden, w.famTextToLookFor, w.famMove, w.famQuery, w.famGoTo }) {
+        for (QGroupBox* frame : { w.controls().famHidden, w.controls().famTextToLookFor, w.controls().famMove,
+                 w.controls().famQuery, w.controls().famGoTo }) {
             QVERIFY2(!accessibleName(frame).isEmpty(), qPrintable(frame->objectName()));
             for (QWidget* control : frame->findChildren<QWidget*>()) {
                 // Parts of a control (a combo's list, a text box's viewport) go by the control's name.
@@ -396,7 +397,7 @@ private Q_SLOTS:
                  << "cmdFind(0)"
                  << "cmdFind(2)"
                  << "cmdFind(3)";
-        for (QWidget* part : w.datMain->findChildren<QWidget*>()) {
+        for (QWidget* part : w.controls().datMain->findChildren<QWidget*>()) {
             if (part->focusPolicy() & Qt::TabFocus)
                 expected << part->objectName();
         }
@@ -406,7 +407,7 @@ private Q_SLOTS:
                  << "cmbGoto"
                  << "cmdGoTo";
 
-        w.txtMain->setFocus();
+        w.controls().txtMain->setFocus();
         QStringList visited { QApplication::focusWidget()->objectName() };
         for (int i = 1; i < expected.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -420,16 +421,16 @@ private Q_SLOTS:
         MainHarness h;
         QVERIFY(h.show());
         frmMain& w = *h.window;
-        w.optFind[1]->setFocus();
-        QTest::keyClick(w.optFind[1], Qt::Key_Up);
-        QVERIFY(w.optFind[0]->hasFocus());
-        QVERIFY(w.optFind[0]->isChecked());
+        w.controls().optFind[1]->setFocus();
+        QTest::keyClick(w.controls().optFind[1], Qt::Key_Up);
+        QVERIFY(w.controls().optFind[0]->hasFocus());
+        QVERIFY(w.controls().optFind[0]->isChecked());
 
-        w.txtFind->setFocus();
-        QTest::keyClick(w.txtFind, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), w.optFind[0]);
-        QTest::keyClick(w.optFind[0], Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), w.cmdFind[1]);
+        w.controls().txtFind->setFocus();
+        QTest::keyClick(w.controls().txtFind, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w.controls().optFind[0]);
+        QTest::keyClick(w.controls().optFind[0], Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w.controls().cmdFind[1]);
     }
 };
 

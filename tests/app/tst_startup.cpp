@@ -58,7 +58,8 @@ private Q_SLOTS:
         QVERIFY(!made);
         sink.beginBatch();
         QVERIFY(made);
-        QVERIFY(sink.printPage(PrintJob {}, PrintedPage { QSizeF(100, 100), [](QPainter&) { }, QStringLiteral("page") }));
+        QVERIFY(sink.printPage(
+            PrintJob {}, PrintedPage { QSizeF(100, 100), [](QPainter&) {}, QStringLiteral("page") }));
         QVERIFY(sink.printText(PrintJob {}, QStringLiteral("text")));
         QCOMPARE(made->batchDepth, 1);
         QVERIFY(sink.endBatch());
@@ -107,7 +108,7 @@ private Q_SLOTS:
         frmMain& w = *h.window;
 
         QList<bool> suppressedWhileSelecting;
-        connect(w.cmbGoto, &QComboBox::currentIndexChanged, this,
+        connect(w.controls().cmbGoto, &QComboBox::currentIndexChanged, this,
             [&] { suppressedWhileSelecting << h.ctx.flags.gSuppressSectionClick; });
         frmSplash splash;
         splash.show();
@@ -115,30 +116,30 @@ private Q_SLOTS:
 
         QVERIFY(splash.isVisible()); // until the first page shows
         QVERIFY(h.prompter.messages.isEmpty());
-        QCOMPARE(w.datMain->cursor().databaseName(), book.path());
-        QVERIFY(!w.datMain->cursor().isOpen()); // opened after the load
+        QCOMPARE(w.controls().datMain->cursor().databaseName(), book.path());
+        QVERIFY(!w.controls().datMain->cursor().isOpen()); // opened after the load
         QCOMPARE(h.ctx.SectionList.size(), 84);
 
-        QCOMPARE(w.cmbGoto->count(), 84);
-        QCOMPARE(w.cmbGoto->itemText(83), QStringLiteral("84"));
-        QCOMPARE(w.cmbGoto->currentText(), QStringLiteral("1"));
+        QCOMPARE(w.controls().cmbGoto->count(), 84);
+        QCOMPARE(w.controls().cmbGoto->itemText(83), QStringLiteral("84"));
+        QCOMPARE(w.controls().cmbGoto->currentText(), QStringLiteral("1"));
         QVERIFY(!suppressedWhileSelecting.isEmpty());
         QVERIFY(!suppressedWhileSelecting.contains(false));
         QVERIFY(!h.ctx.flags.gSuppressSectionClick);
 
         QCOMPARE(int(display.NoteHeight), 700);
-        QVERIFY(!w.mnuView[2]->isChecked());
-        QCOMPARE(w.hsbMain->minimum(), 1);
-        QCOMPARE(w.hsbMain->maximum(), 305);
-        QCOMPARE(w.hsbMain->value(), 1);
+        QVERIFY(!w.controls().mnuView[2]->isChecked());
+        QCOMPARE(w.controls().hsbMain->minimum(), 1);
+        QCOMPARE(w.controls().hsbMain->maximum(), 305);
+        QCOMPARE(w.controls().hsbMain->value(), 1);
         for (int i = 1; i <= 10; ++i)
-            QCOMPARE(w.mnuPara[i]->isChecked(), i == 7);
+            QCOMPARE(w.controls().mnuPara[i]->isChecked(), i == 7);
 
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         QCOMPARE(w.pos(), area.topLeft());
         QCOMPARE(w.size(), QSize(qRound(area.width() * 0.98), qRound(area.height() * 0.95)));
 
-        for (QPlainTextEdit* box : { w.txtMain, w.txtNote }) {
+        for (QPlainTextEdit* box : { w.controls().txtMain, w.controls().txtNote }) {
             QVERIFY(box->font().bold());
             QVERIFY(box->font().italic());
             QCOMPARE(box->font().pointSize(), 15);
@@ -241,7 +242,7 @@ private Q_SLOTS:
         h.ctx.store = &store;
         h.ctx.display().ParagraphsPerPage = 9;
         QVERIFY(h.show());
-        h.window->mnuFile[4]->trigger();
+        h.window->controls().mnuFile[4]->trigger();
         QVERIFY(!h.window->isVisible());
         QVERIFY(h.prompter.messages.isEmpty());
         QCOMPARE(int(readBack(ini).display.ParagraphsPerPage), 9);
@@ -276,64 +277,6 @@ private Q_SLOTS:
         QCOMPARE(h.prompter.messages.size(), 1);
         QCOMPARE(h.prompter.last().icon, MsgIcon::Exclamation);
         QVERIFY(h.prompter.last().text.contains(store.errorString()));
-    }
-
-    void failedNoteAtExitAsks()
-    {
-        BookFixture book(BookFixture::numbered(4));
-        QTemporaryDir folder;
-        const QString ini = folder.filePath(QStringLiteral("vorlend.ini"));
-        SettingsStore store(ini);
-        MainHarness h;
-        h.ctx.store = &store;
-        h.ctx.bookPath = book.path();
-        QVERIFY(h.window->load());
-        QVERIFY(h.show());
-        RecordCursor& cursor = h.window->datMain->cursor();
-        cursor.refresh();
-        cursor.editNote(QStringLiteral("A thought worth keeping"));
-        if (!book.setReadOnly(true))
-            QSKIP("this file system cannot make the book read-only");
-
-        // Yes, keep it open: the window stays, nothing is saved, the note is still held.
-        h.prompter.expect(MsgAnswer::Yes);
-        QVERIFY(!h.window->close());
-        QCOMPARE(h.prompter.messages.size(), 1);
-        QCOMPARE(h.prompter.last().buttons, MsgButtons::YesNo);
-        QCOMPARE(h.prompter.last().icon, MsgIcon::Question);
-        // The question names what went wrong.
-        QVERIFY(!h.prompter.last().text.contains(QStringLiteral(":\r\n\r\n\r\n\r\nKeep")));
-        QVERIFY(h.window->isVisible());
-        QVERIFY(!QFile::exists(ini));
-        QVERIFY(cursor.hasPendingNote());
-
-        // No: the reader chose to quit without it.
-        h.prompter.expect(MsgAnswer::No);
-        QVERIFY(h.window->close());
-        QVERIFY(!h.window->isVisible());
-        QVERIFY(QFile::exists(ini));
-        QVERIFY(book.setReadOnly(false));
-    }
-
-    void noteWrittenOnceTheBookIsWritableAgain()
-    {
-        BookFixture book(BookFixture::numbered(4));
-        MainHarness h;
-        h.ctx.bookPath = book.path();
-        QVERIFY(h.window->load());
-        QVERIFY(h.show());
-        RecordCursor& cursor = h.window->datMain->cursor();
-        cursor.refresh();
-        cursor.editNote(QStringLiteral("Second try"));
-        if (!book.setReadOnly(true))
-            QSKIP("this file system cannot make the book read-only");
-        h.prompter.expect(MsgAnswer::Yes);
-        QVERIFY(!h.window->close());
-
-        QVERIFY(book.setReadOnly(false));
-        QVERIFY(h.window->close()); // no question this time
-        QCOMPARE(h.prompter.messages.size(), 1);
-        QCOMPARE(book.storedNote(1), QStringLiteral("Second try"));
     }
 };
 

@@ -1,14 +1,16 @@
 #pragma once
 // The real main window over a fixture book, with its reading view and
-// navigation wired as the program wires them, scripted message boxes and
+// navigation and the note's keeper wired as the program wires them, scripted message boxes and
 // common dialog, and a recording printer. Each folder's harness derives from
 // it, sets what else its context needs, and calls start() with its own
 // controller.
 
 #include "AppContext.h"
+#include "Book.h"
 #include "BookFixture.h"
 #include "DataControl.h"
 #include "Navigation.h"
+#include "NoteKeeper.h"
 #include "PageView.h"
 #include "RecordCursor.h"
 #include "RecordingPrintSink.h"
@@ -40,18 +42,21 @@ struct ReadingHarness {
     // first page, in the program's order.
     void start(const std::function<void()>& attach = {})
     {
-        window = std::make_unique<frmMain>(ctx);
+        window = std::make_unique<frmMain>(ctx, reading);
         loaded = window->load();
-        page = std::make_unique<PageView>(ctx,
-            PageWidgets { window.get(), window->txtMain, window->txtNote, window->txtFind,
-                &window->datMain->cursor(), [this] { window->applyDisplayToBoxes(); } });
-        nav = std::make_unique<Navigation>(ctx, *window, *page);
+        page = std::make_unique<PageView>(ctx, reading,
+            PageWidgets { window.get(), window->controls().txtMain, window->controls().txtFind,
+                [this] { window->applyDisplayToBoxes(); } });
+        keeper
+            = std::make_unique<NoteKeeper>(ctx, reading, *page, NoteWidgets { window->controls().txtNote });
+        window->setNoteSettler([this](bool unattended) { return keeper->settleForExit(unattended); });
+        nav = std::make_unique<Navigation>(ctx, reading, *window, NavigationWidgets::of(window->controls()));
         if (attach)
             attach();
         opened = page->open();
     }
 
-    RecordCursor& cursor() { return window->datMain->cursor(); }
+    RecordCursor& cursor() { return reading.cursor(); }
     bool ready() const { return loaded && opened; }
 
     // Puts the cursor on a section without any tool's help.
@@ -65,8 +70,10 @@ struct ReadingHarness {
     ScriptedCommonDialog cdlPrint;
     RecordingPrintSink printer;
     AppContext ctx;
+    Book reading; // outlives the window, whose data control stands over its cursor
     std::unique_ptr<frmMain> window;
     std::unique_ptr<PageView> page;
+    std::unique_ptr<NoteKeeper> keeper;
     std::unique_ptr<Navigation> nav;
     bool loaded = false;
     bool opened = false;

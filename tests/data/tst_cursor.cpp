@@ -41,17 +41,22 @@ std::vector<FixtureSection> longBook()
     return sections;
 }
 
-// Records what a caller saw when it had to wait for the rest of the book.
+// Records what a caller saw when it had to wait for the rest of the book:
+// whether the table's wait indicator (the program's hourglass) was on.
 struct WaitWatch {
     explicit WaitWatch(BookTable::LoadHold& hold)
     {
+        BookTable::setWaitIndicator([this](bool waiting) { indicated = waiting; });
         hold.setWhenWaiting([this] {
             ++waits;
-            const QCursor* shown = QGuiApplication::overrideCursor();
-            hourglass = shown && shown->shape() == Qt::WaitCursor;
+            hourglass = indicated;
         });
     }
+    ~WaitWatch() { BookTable::setWaitIndicator({}); }
+    WaitWatch(const WaitWatch&) = delete;
+    WaitWatch& operator=(const WaitWatch&) = delete;
     int waits = 0;
+    bool indicated = false;
     bool hourglass = false;
 };
 
@@ -503,7 +508,7 @@ void TestRecordCursor::operationDuringLoad()
 
     QCOMPARE(watch.waits, 1);
     QVERIFY(watch.hourglass);
-    QVERIFY(!QGuiApplication::overrideCursor()); // and taken down again
+    QVERIFY(!watch.indicated); // and taken down again
     QVERIFY(cursor->table()->isComplete());
     QCOMPARE(moved.count(), operation == QLatin1String("count") ? 0 : 1);
     QCOMPARE(cursor->id(), expectedId);

@@ -32,15 +32,15 @@ struct FeastHarness : ReadingHarness {
         ctx.clock = &clock;
         ctx.store = &store;
         start();
-        feast = std::make_unique<FeastPreparation>(ctx, *window);
+        feast = std::make_unique<FeastPreparation>(ctx, reading, *window);
     }
 
-    RecordCursor& datMain() { return window->datMain->cursor(); }
+    RecordCursor& datMain() { return reading.cursor(); }
 
     // The Tools menu entry, as the reader chooses it; the wizard shown and active.
     frmFeast* openWizard()
     {
-        window->mnuTools[6]->trigger();
+        window->controls().mnuTools[6]->trigger();
         frmFeast* wizard = feast->wizard();
         return wizard && QTest::qWaitForWindowActive(wizard) ? wizard : nullptr;
     }

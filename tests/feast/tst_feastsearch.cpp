@@ -351,7 +351,7 @@ private Q_SLOTS:
         datMain.moveNext();
         const int id = datMain.id();
         const int count = datMain.recordCount();
-        const QString page = h.window->txtMain->toPlainText();
+        const QString page = h.window->controls().txtMain->toPlainText();
         const QString caption = h.window->windowTitle();
         QVERIFY(!page.isEmpty());
 
@@ -369,7 +369,7 @@ private Q_SLOTS:
         QCOMPARE(datMain.recordCount(), count);
         QCOMPARE(datMain.id(), id);
         QVERIFY(h.ctx.flags.gQueryActive);
-        QCOMPARE(h.window->txtMain->toPlainText(), page);
+        QCOMPARE(h.window->controls().txtMain->toPlainText(), page);
         QCOMPARE(h.window->windowTitle(), caption);
     }
 };

@@ -20,11 +20,13 @@ struct NotesHarness : ReadingHarness {
     {
         ctx.store = &store;
         ctx.settings.bookmarks = bookmarks;
-        start([this] { notes = std::make_unique<Notes>(ctx, *window); });
+        start([this] {
+            notes = std::make_unique<Notes>(ctx, reading, *window, NotesWidgets::of(window->controls()));
+        });
     }
 
     Bookmarks& bookmarks() { return ctx.settings.bookmarks; }
-    QAction* entry(int index) { return window->mnuBookMark[size_t(index)]; }
+    QAction* entry(int index) { return window->controls().mnuBookMark[size_t(index)]; }
 
     SettingsStore store;
     std::unique_ptr<Notes> notes;

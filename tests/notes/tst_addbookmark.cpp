@@ -49,8 +49,8 @@ private Q_SLOTS:
         QVERIFY(h.show());
         h.standOn(5);
         // Ctrl+A is the menu's, even with the focus in the note box.
-        h.window->txtNote->setFocus();
-        QTest::keyClick(h.window->txtNote, Qt::Key_A, Qt::ControlModifier);
+        h.window->controls().txtNote->setFocus();
+        QTest::keyClick(h.window->controls().txtNote, Qt::Key_A, Qt::ControlModifier);
         QPointer<frmAddBookMark> dialog = h.window->findChild<frmAddBookMark*>();
         QVERIFY(dialog);
         QVERIFY(becomesActive(dialog));
@@ -74,7 +74,7 @@ private Q_SLOTS:
 
         // Asked again while open: the same dialog, its text kept.
         typeDescription(dialog, QStringLiteral("half typed"));
-        h.window->mnuBookMark[0]->trigger();
+        h.window->controls().mnuBookMark[0]->trigger();
         QCOMPARE(h.window->findChildren<frmAddBookMark*>().size(), 1);
         QCOMPARE(dialog->txtAddBookMark->text(), QStringLiteral("half typed"));
         QVERIFY(h.prompter.messages.isEmpty());

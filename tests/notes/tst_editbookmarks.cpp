@@ -67,7 +67,7 @@ private Q_SLOTS:
         NotesHarness h(BookFixture::numbered(12), fiveBookmarks());
         QVERIFY(h.loaded && h.opened);
         QVERIFY(h.show());
-        h.window->mnuBookMark[1]->trigger();
+        h.window->controls().mnuBookMark[1]->trigger();
         QPointer<frmBookMark> dialog = h.window->findChild<frmBookMark*>();
         QVERIFY(dialog);
         QVERIFY(becomesActive(dialog));
@@ -112,7 +112,7 @@ private Q_SLOTS:
 
         // Asked again while open: the same dialog, as it stands.
         QTest::mouseClick(dialog->cmdClear[3], Qt::LeftButton);
-        h.window->mnuBookMark[1]->trigger();
+        h.window->controls().mnuBookMark[1]->trigger();
         QCOMPARE(h.window->findChildren<frmBookMark*>().size(), 1);
         QVERIFY(dialog->txtBookmark[3]->isHidden());
         QVERIFY(h.prompter.messages.isEmpty());

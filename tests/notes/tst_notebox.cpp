@@ -38,7 +38,7 @@ private Q_SLOTS:
         QVERIFY(h.loaded && h.opened);
         QVERIFY(h.show());
         h.standOn(2);
-        QPlainTextEdit* txtNote = h.window->txtNote;
+        QPlainTextEdit* txtNote = h.window->controls().txtNote;
         QCOMPARE(txtNote->toPlainText(), QStringLiteral("The Unity of all"));
         emptyBox(txtNote);
         QCOMPARE(txtNote->toPlainText(), QString());
@@ -54,8 +54,8 @@ private Q_SLOTS:
             QVERIFY(txtNote->hasFocus()); // the move alone, not a lost focus
             break;
         case Leave::ClickElsewhere:
-            QTest::mouseClick(h.window->txtFind, Qt::LeftButton);
-            QVERIFY(h.window->txtFind->hasFocus());
+            QTest::mouseClick(h.window->controls().txtFind, Qt::LeftButton);
+            QVERIFY(h.window->controls().txtFind->hasFocus());
             break;
         }
         QCOMPARE(txtNote->toPlainText(), QStringLiteral(" "));
@@ -81,7 +81,7 @@ private Q_SLOTS:
         QVERIFY(h.loaded && h.opened);
         QVERIFY(h.show());
         h.standOn(2);
-        QPlainTextEdit* txtNote = h.window->txtNote;
+        QPlainTextEdit* txtNote = h.window->controls().txtNote;
         emptyBox(txtNote);
         QTest::keyClicks(txtNote, typed.contains(QLatin1Char('\n')) ? QString() : typed);
         if (typed.contains(QLatin1Char('\n')))
@@ -107,7 +107,7 @@ private Q_SLOTS:
         NotesHarness h(notedBook());
         QVERIFY(h.loaded && h.opened);
         QVERIFY(h.show());
-        QPlainTextEdit* txtNote = h.window->txtNote;
+        QPlainTextEdit* txtNote = h.window->controls().txtNote;
         // An edit in another section does not carry over to this one.
         h.standOn(3);
         txtNote->setFocus();
@@ -145,9 +145,9 @@ private Q_SLOTS:
         QVERIFY(h.loaded && h.opened);
         QVERIFY(h.show());
         h.standOn(3);
-        QPlainTextEdit* txtNote = h.window->txtNote;
+        QPlainTextEdit* txtNote = h.window->controls().txtNote;
         emptyBox(txtNote);
-        h.notes->noteBox().applyEmptyNoteRule();
+        h.keeper->noteBox().applyEmptyNoteRule();
         QCOMPARE(txtNote->toPlainText(), QStringLiteral(" "));
         txtNote->undo();
         QCOMPARE(txtNote->toPlainText(), QString());
@@ -163,12 +163,12 @@ private Q_SLOTS:
         QVERIFY(h.loaded && h.opened);
         QVERIFY(h.show());
         h.standOn(6);
-        QPlainTextEdit* txtNote = h.window->txtNote;
+        QPlainTextEdit* txtNote = h.window->controls().txtNote;
         txtNote->setFocus();
         QTest::keyClicks(txtNote, QStringLiteral("Remember this verse"));
         QVERIFY(h.book.storedNote(6).isNull()); // held until the section is left
 
-        QWidget* next = h.window->datMain->findChild<QWidget*>(QStringLiteral("cmdNext"));
+        QWidget* next = h.window->controls().datMain->findChild<QWidget*>(QStringLiteral("cmdNext"));
         QVERIFY(next);
         QTest::mouseClick(next, Qt::LeftButton);
         QCOMPARE(h.cursor().id(), 7);

@@ -45,7 +45,7 @@ struct Selection {
 
 Selection noteSelection(const NotesHarness& h)
 {
-    const QTextCursor cursor = h.window->txtNote->textCursor();
+    const QTextCursor cursor = h.window->controls().txtNote->textCursor();
     return { cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart() };
 }
 }
@@ -58,7 +58,7 @@ private Q_SLOTS:
         NotesHarness h(notedBook());
         QVERIFY(h.loaded && h.opened);
         h.ctx.display().ViewNote = false;
-        h.window->mnuView[2]->setChecked(false);
+        h.window->controls().mnuView[2]->setChecked(false);
         QVERIFY(h.show());
 
         QPointer<frmNoteSearch> window = openByKeyboard(h);
@@ -66,7 +66,7 @@ private Q_SLOTS:
         QVERIFY(becomesActive(window));
         // The note pane comes up first, ticked in the View menu.
         QVERIFY(h.ctx.display().ViewNote);
-        QVERIFY(h.window->mnuView[2]->isChecked());
+        QVERIFY(h.window->controls().mnuView[2]->isChecked());
 
         QCOMPARE(window->objectName(), QStringLiteral("frmNoteSearch"));
         QCOMPARE(window->windowTitle(), QStringLiteral("Search Notes"));
@@ -172,10 +172,10 @@ private Q_SLOTS:
             QTest::mouseClick(window->cmdNoteSearch[size_t(step.button)], Qt::LeftButton);
             QCOMPARE(h.cursor().id(), step.landsOn);
             QVERIFY(h.page->pageText().startsWith(QStringLiteral("Section %1 ").arg(step.landsOn)));
-            QCOMPARE(h.window->txtNote->toPlainText(), h.cursor().note());
+            QCOMPARE(h.window->controls().txtNote->toPlainText(), h.cursor().note());
             // The reader goes on in the note found.
             QTRY_VERIFY(h.window->isActiveWindow());
-            QVERIFY(h.window->txtNote->hasFocus());
+            QVERIFY(h.window->controls().txtNote->hasFocus());
             const Selection selected = noteSelection(h);
             QCOMPARE(selected.start, step.selectionStart);
             QCOMPARE(selected.length, 5);
@@ -338,8 +338,8 @@ private Q_SLOTS:
         QVERIFY(h.loaded && h.opened);
         QVERIFY(h.show());
         h.standOn(6);
-        h.window->txtNote->setFocus();
-        QTest::keyClicks(h.window->txtNote, QStringLiteral("a fresh thought"));
+        h.window->controls().txtNote->setFocus();
+        QTest::keyClicks(h.window->controls().txtNote, QStringLiteral("a fresh thought"));
         h.standOn(1);
         QPointer<frmNoteSearch> window = h.notes->showNoteSearch();
         typeSearch(window, QStringLiteral("FRESH"));

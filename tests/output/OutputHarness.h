@@ -15,7 +15,8 @@ struct OutputHarness : ReadingHarness {
         : ReadingHarness(sections, perPage)
     {
         start([this] {
-            output = std::make_unique<Output>(ctx, *window, *page, *nav);
+            output = std::make_unique<Output>(
+                ctx, reading, *window, OutputWidgets::of(window->controls()), *page);
             output->setFontDialog(&cdlFont);
         });
     }

@@ -50,12 +50,12 @@ private Q_SLOTS:
         OutputHarness h(BookFixture::numbered(4), 2);
         QVERIFY(h.ready());
         QVERIFY(h.show());
-        select(h.window->txtMain, start, length);
+        select(h.window->controls().txtMain, start, length);
         // The shortcut copies from the page whichever box has the focus.
-        h.window->txtNote->setFocus();
+        h.window->controls().txtNote->setFocus();
         if (copied.isNull())
             h.prompter.expect(MsgAnswer::Ok);
-        QTest::keyClick(h.window->txtNote, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(h.window->controls().txtNote, Qt::Key_C, Qt::ControlModifier);
         if (copied.isNull()) {
             QCOMPARE(h.prompter.texts(), QStringList { kMainTooShort });
             QCOMPARE(h.prompter.last().icon, MsgIcon::Information);
@@ -72,12 +72,13 @@ private Q_SLOTS:
         OutputHarness h(BookFixture::numbered(4), 2);
         QVERIFY(h.ready());
         QVERIFY(h.show());
-        select(h.window->txtMain, 0, 7);
-        h.window->txtFind->setText(QStringLiteral("find me"));
-        h.window->txtFind->selectAll();
-        h.window->txtNote->setPlainText(QStringLiteral("a note"));
-        h.window->txtNote->selectAll();
-        const QList<QWidget*> boxes { h.window->txtMain, h.window->txtNote, h.window->txtFind };
+        select(h.window->controls().txtMain, 0, 7);
+        h.window->controls().txtFind->setText(QStringLiteral("find me"));
+        h.window->controls().txtFind->selectAll();
+        h.window->controls().txtNote->setPlainText(QStringLiteral("a note"));
+        h.window->controls().txtNote->selectAll();
+        const QList<QWidget*> boxes { h.window->controls().txtMain, h.window->controls().txtNote,
+            h.window->controls().txtFind };
         for (QWidget* box : boxes) {
             QApplication::clipboard()->setText(kUntouched);
             box->setFocus();
@@ -102,7 +103,7 @@ private Q_SLOTS:
         h.ctx.display().FontBold = true;
         h.ctx.display().FontItalic = true;
         QVERIFY(h.show());
-        QTest::keyClick(h.window->txtMain, Qt::Key_N, Qt::ControlModifier);
+        QTest::keyClick(h.window->controls().txtMain, Qt::Key_N, Qt::ControlModifier);
         frmTempWindow* window = h.output->textWindow();
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowActive(window));
@@ -111,7 +112,7 @@ private Q_SLOTS:
         QVERIFY(!window->isModal());
         QCOMPARE(window->parentWidget(), h.window.get());
         QVERIFY(!(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-        QCOMPARE(window->txtTempWindow->toPlainText(), h.window->txtMain->toPlainText());
+        QCOMPARE(window->txtTempWindow->toPlainText(), h.window->controls().txtMain->toPlainText());
         QCOMPARE(
             window->txtTempWindow->toPlainText(), QStringLiteral("Section 1 text.\n\nSection 2 text.\n\n"));
         const QFont font = window->txtTempWindow->font();
@@ -165,7 +166,7 @@ private Q_SLOTS:
         // Edits stay in the window.
         QTest::keyClicks(window->txtTempWindow, QStringLiteral("typed"));
         QCOMPARE(window->txtTempWindow->toPlainText(), QStringLiteral("typed"));
-        QCOMPARE(h.window->txtMain->toPlainText(), QStringLiteral("Section 1 text.\n\n"));
+        QCOMPARE(h.window->controls().txtMain->toPlainText(), QStringLiteral("Section 1 text.\n\n"));
 
         QTest::mouseClick(window->cmdTemp[0], Qt::LeftButton);
         QTRY_VERIFY(window.isNull());
@@ -243,7 +244,7 @@ private Q_SLOTS:
         h.standOn(3);
         h.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
-        h.window->mnuView[0]->trigger();
+        h.window->controls().mnuView[0]->trigger();
         QPointer<frmTempWindow> second = h.output->textWindow();
         QVERIFY(second && second != first);
         QTRY_VERIFY(first.isNull());

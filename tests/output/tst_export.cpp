@@ -44,11 +44,11 @@ private Q_SLOTS:
         OutputHarness h(BookFixture::numbered(10), 2);
         QVERIFY(h.ready());
         h.standOn(3);
-        h.window->txtNote->setPlainText(note);
+        h.window->controls().txtNote->setPlainText(note);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("page.txt"));
         h.cdlPrint.chooseSaveFile(path);
-        h.window->mnuFile[2]->trigger();
+        h.window->controls().mnuFile[2]->trigger();
 
         const QByteArray caption = h.window->windowTitle().toUtf8();
         QVERIFY(caption.startsWith("Corvessa"));
@@ -71,7 +71,7 @@ private Q_SLOTS:
         OutputHarness h(BookFixture::numbered(4));
         QVERIFY(h.ready());
         h.cdlPrint.cancel(DialogOp::Save);
-        h.window->mnuFile[2]->trigger();
+        h.window->controls().mnuFile[2]->trigger();
         QCOMPARE(h.cdlPrint.operations(), QList<DialogOp> { DialogOp::Save });
         QVERIFY(h.prompter.messages.isEmpty());
         QVERIFY(!h.cdlPrint.CancelError);
@@ -97,7 +97,7 @@ private Q_SLOTS:
         writeFile(path, old);
         h.cdlPrint.chooseSaveFile(path);
         h.prompter.expect(answer);
-        h.window->mnuFile[2]->trigger();
+        h.window->controls().mnuFile[2]->trigger();
 
         QCOMPARE(h.prompter.messages.size(), 1);
         QCOMPARE(h.prompter.last().text, kOverwrite);
@@ -143,7 +143,7 @@ private Q_SLOTS:
         if (asks)
             h.prompter.expect(MsgAnswer::Yes);
         h.prompter.expect(MsgAnswer::Ok);
-        h.window->mnuFile[2]->trigger();
+        h.window->controls().mnuFile[2]->trigger();
 
         const RecordedMessage failure = h.prompter.last();
         QCOMPARE(failure.icon, MsgIcon::Exclamation);

@@ -29,7 +29,7 @@ QList<int> checkedSections(const frmMain& window)
 {
     QList<int> checked;
     for (int i = 1; i <= 10; ++i) {
-        if (window.mnuPara[size_t(i)]->isChecked())
+        if (window.controls().mnuPara[size_t(i)]->isChecked())
             checked.append(i);
     }
     return checked;
@@ -48,7 +48,7 @@ struct OptionsHarness : OutputHarness {
 
     frmoptions* open()
     {
-        window->mnuTools[1]->trigger();
+        window->controls().mnuTools[1]->trigger();
         auto* dialog = window->findChild<frmoptions*>();
         if (dialog && !QTest::qWaitForWindowActive(dialog))
             return nullptr;
@@ -69,7 +69,7 @@ private Q_SLOTS:
         h.ctx.display().BackColor = 0x00FFFF; // yellow
         h.ctx.display().FontItalic = true;
         QVERIFY(h.show());
-        QTest::keyClick(h.window->txtMain, Qt::Key_O, Qt::ControlModifier);
+        QTest::keyClick(h.window->controls().txtMain, Qt::Key_O, Qt::ControlModifier);
         QPointer<frmoptions> dialog = h.window->findChild<frmoptions*>();
         QVERIFY(dialog);
         QVERIFY(QTest::qWaitForWindowActive(dialog));
@@ -145,8 +145,8 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->cmdOptions[0], Qt::LeftButton);
         QTRY_VERIFY(dialog.isNull());
         QCOMPARE(h.ctx.display().FontSize, stored);
-        QCOMPARE(h.window->txtMain->font().pointSize(), stored);
-        QCOMPARE(h.window->txtNote->font().family(), QStringLiteral("DejaVu Sans"));
+        QCOMPARE(h.window->controls().txtMain->font().pointSize(), stored);
+        QCOMPARE(h.window->controls().txtNote->font().family(), QStringLiteral("DejaVu Sans"));
     }
 
     void okAppliesEverything()
@@ -167,7 +167,8 @@ private Q_SLOTS:
         QCOMPARE(h.cdlFont.lastCall().Color, quint32(16711680));
         QCOMPARE(dialog->txtSample->palette().color(QPalette::Text), QColor(0, 255, 0));
         QCOMPARE(dialog->txtSample->palette().color(QPalette::Base), QColor(0, 0, 0));
-        QCOMPARE(h.window->txtMain->toPlainText(), QStringLiteral("Section 3 text.\n\nSection 4 text.\n\n"));
+        QCOMPARE(h.window->controls().txtMain->toPlainText(),
+            QStringLiteral("Section 3 text.\n\nSection 4 text.\n\n"));
 
         QTest::keyClick(dialog, Qt::Key_Return);
         QTRY_VERIFY(dialog.isNull());
@@ -176,10 +177,10 @@ private Q_SLOTS:
         QCOMPARE(d.ForeColor, OleColor(0x00FF00));
         QCOMPARE(d.BackColor, OleColor(0));
         QCOMPARE(d.NoteHeight, 900); // carried through
-        QCOMPARE(h.window->txtMain->toPlainText(),
+        QCOMPARE(h.window->controls().txtMain->toPlainText(),
             QStringLiteral("Section 3 text.\n\nSection 4 text.\n\nSection 5 text.\n\n"));
-        QCOMPARE(h.window->txtMain->palette().color(QPalette::Text), QColor(0, 255, 0));
-        QCOMPARE(h.window->txtNote->palette().color(QPalette::Base), QColor(0, 0, 0));
+        QCOMPARE(h.window->controls().txtMain->palette().color(QPalette::Text), QColor(0, 255, 0));
+        QCOMPARE(h.window->controls().txtNote->palette().color(QPalette::Base), QColor(0, 0, 0));
         QCOMPARE(checkedSections(*h.window), QList<int> { 3 });
         QVERIFY(h.prompter.messages.isEmpty());
     }
@@ -192,11 +193,12 @@ private Q_SLOTS:
         const QString before = describe(h.ctx.display());
         QPointer<frmoptions> dialog = h.open();
         QVERIFY(dialog);
-        h.window->txtMain->setPlainText(QStringLiteral("scribbled over"));
+        h.window->controls().txtMain->setPlainText(QStringLiteral("scribbled over"));
         QTest::mouseClick(dialog->cmdOptions[0], Qt::LeftButton);
         QTRY_VERIFY(dialog.isNull());
         QCOMPARE(describe(h.ctx.display()), before);
-        QCOMPARE(h.window->txtMain->toPlainText(), QStringLiteral("Section 1 text.\n\nSection 2 text.\n\n"));
+        QCOMPARE(h.window->controls().txtMain->toPlainText(),
+            QStringLiteral("Section 1 text.\n\nSection 2 text.\n\n"));
         QCOMPARE(checkedSections(*h.window), QList<int> { 2 });
     }
 
@@ -214,7 +216,7 @@ private Q_SLOTS:
         QVERIFY(h.ready());
         QVERIFY(h.show());
         const QString before = describe(h.ctx.display());
-        const QFont font = h.window->txtMain->font();
+        const QFont font = h.window->controls().txtMain->font();
         QPointer<frmoptions> dialog = h.open();
         QVERIFY(dialog);
         dialog->cboParagraphsPerPage->setCurrentIndex(8);
@@ -238,8 +240,9 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(dialog.isNull());
         QCOMPARE(describe(h.ctx.display()), before);
-        QCOMPARE(h.window->txtMain->font(), font);
-        QCOMPARE(h.window->txtMain->toPlainText(), QStringLiteral("Section 1 text.\n\nSection 2 text.\n\n"));
+        QCOMPARE(h.window->controls().txtMain->font(), font);
+        QCOMPARE(h.window->controls().txtMain->toPlainText(),
+            QStringLiteral("Section 1 text.\n\nSection 2 text.\n\n"));
         QCOMPARE(checkedSections(*h.window), QList<int> { 2 });
         // Every opening starts again from the settings in force.
         QPointer<frmoptions> again = h.open();

@@ -9,7 +9,7 @@ private Q_SLOTS:
         OutputHarness h(BookFixture::numbered(6));
         QVERIFY(h.ready());
         h.cdlPrint.cancel(DialogOp::Printer);
-        h.window->mnuFile[0]->trigger();
+        h.window->controls().mnuFile[0]->trigger();
         QCOMPARE(h.cdlPrint.operations(), QList<DialogOp> { DialogOp::Printer });
         QVERIFY(h.cdlPrint.lastCall().CancelError);
         QCOMPARE(h.printer.attempts, 0);
@@ -41,7 +41,7 @@ private Q_SLOTS:
         QVERIFY(h.ready());
         h.standOn(standOn);
         h.cdlPrint.choosePrinter(2);
-        h.window->mnuFile[0]->trigger();
+        h.window->controls().mnuFile[0]->trigger();
 
         QCOMPARE(h.printer.pages().size(), 1);
         const PrintedItem page = h.printer.pages().first();
@@ -58,7 +58,7 @@ private Q_SLOTS:
         QVERIFY(h.ready());
         QVERIFY(h.show());
         h.cdlPrint.choosePrinter(1);
-        QTest::keyClick(h.window->txtNote, Qt::Key_P, Qt::ControlModifier);
+        QTest::keyClick(h.window->controls().txtNote, Qt::Key_P, Qt::ControlModifier);
         QCOMPARE(h.printer.pages().size(), 1);
     }
 };

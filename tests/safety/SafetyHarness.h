@@ -5,12 +5,14 @@
 // preparation and the safeguards.
 
 #include "AppContext.h"
+#include "Book.h"
 #include "BookFixture.h"
 #include "Clock.h"
 #include "DataControl.h"
 #include "FeastPreparation.h"
 #include "FillTables.h"
 #include "Navigation.h"
+#include "NoteKeeper.h"
 #include "Notes.h"
 #include "Output.h"
 #include "PageView.h"
@@ -29,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <memory>
 
@@ -50,39 +53,43 @@ struct SafetyHarness {
     {
         FillTables(ctx);
         store.LoadSettings(ctx.settings);
-        window = std::make_unique<frmMain>(ctx);
+        window = std::make_unique<frmMain>(ctx, book);
         loaded = window->load();
         if (!loaded)
             return false;
-        page = std::make_unique<PageView>(ctx,
-            PageWidgets { window.get(), window->txtMain, window->txtNote, window->txtFind,
-                &window->datMain->cursor(), [this] { window->applyDisplayToBoxes(); } });
-        nav = std::make_unique<Navigation>(ctx, *window, *page);
-        search = std::make_unique<Search>(ctx, *window, *page);
-        notes = std::make_unique<Notes>(ctx, *window);
-        output = std::make_unique<Output>(ctx, *window, *page, *nav);
-        feast = std::make_unique<FeastPreparation>(ctx, *window);
+        page = std::make_unique<PageView>(ctx, book,
+            PageWidgets { window.get(), window->controls().txtMain, window->controls().txtFind,
+                [this] { window->applyDisplayToBoxes(); } });
+        keeper = std::make_unique<NoteKeeper>(ctx, book, *page, NoteWidgets { window->controls().txtNote });
+        window->setNoteSettler([this](bool unattended) { return keeper->settleForExit(unattended); });
+        nav = std::make_unique<Navigation>(ctx, book, *window, NavigationWidgets::of(window->controls()));
+        search = std::make_unique<Search>(ctx, book, *window, SearchWidgets::of(window->controls()), *page);
+        notes = std::make_unique<Notes>(ctx, book, *window, NotesWidgets::of(window->controls()));
+        output = std::make_unique<Output>(ctx, book, *window, OutputWidgets::of(window->controls()), *page);
+        feast = std::make_unique<FeastPreparation>(ctx, book, *window);
         opened = page->open();
-        if (opened)
-            guards = std::make_unique<Safeguards>(ctx, *window, *page);
+        if (opened) {
+            guards = std::make_unique<Safeguards>(*window);
+            QTimer::singleShot(0, keeper.get(), &NoteKeeper::checkAtStart);
+        }
         return opened;
     }
 
-    RecordCursor& cursor() { return window->datMain->cursor(); }
+    RecordCursor& cursor() { return book.cursor(); }
     bool show() { return showActive(window.get()); }
     // Types into the note box as the reader does, replacing what it holds.
     void typeNote(const QString& text)
     {
-        window->txtNote->setFocus();
-        window->txtNote->selectAll();
-        QTest::keyClick(window->txtNote, Qt::Key_Delete);
-        QTest::keyClicks(window->txtNote, text);
+        window->controls().txtNote->setFocus();
+        window->controls().txtNote->selectAll();
+        QTest::keyClick(window->controls().txtNote, Qt::Key_Delete);
+        QTest::keyClicks(window->controls().txtNote, text);
     }
     // The next section, by the data control's own arrow.
     void next()
     {
         QTest::mouseClick(
-            window->datMain->findChild<QToolButton*>(QStringLiteral("cmdNext")), Qt::LeftButton);
+            window->controls().datMain->findChild<QToolButton*>(QStringLiteral("cmdNext")), Qt::LeftButton);
     }
 
     ScriptedPrompter prompter;
@@ -91,8 +98,10 @@ struct SafetyHarness {
     FixedClock clock { QDate(2026, 5, 1) };
     SettingsStore store;
     AppContext ctx;
+    Book book;
     std::unique_ptr<frmMain> window;
     std::unique_ptr<PageView> page;
+    std::unique_ptr<NoteKeeper> keeper;
     std::unique_ptr<Navigation> nav;
     std::unique_ptr<Search> search;
     std::unique_ptr<Notes> notes;

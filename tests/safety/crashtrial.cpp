@@ -6,16 +6,21 @@
 //       types a note on section 1, leaves it for section 2, types a note
 //       there, leaves it for section 1, and so on; after each write has
 //       returned it prints "wrote SECTION N", N counting from 1.
+//   corvessa-crashtrial typing BOOK SETTINGS-FOLDER
+//       types into the note of section 1 without a pause, one character
+//       every 20 ms, and prints "typed N" after the N-th, until killed.
 //   corvessa-crashtrial type BOOK SETTINGS-FOLDER
 //       sets bookmark 0, types a note on section 1 and prints "typed"; then
 //       waits, with the note still in the box, for the end the test sends.
 
 #include "AppContext.h"
+#include "Book.h"
 #include "Clock.h"
 #include "DataControl.h"
 #include "FeastPreparation.h"
 #include "FillTables.h"
 #include "Navigation.h"
+#include "NoteKeeper.h"
 #include "Notes.h"
 #include "Output.h"
 #include "PageView.h"
@@ -87,41 +92,53 @@ int main(int argc, char** argv)
 
     FillTables(ctx);
     store.LoadSettings(ctx.settings);
-    frmMain window(ctx);
+    Book book;
+    frmMain window(ctx, book);
     if (!window.load())
         return 1;
-    PageView page(ctx,
-        PageWidgets { &window, window.txtMain, window.txtNote, window.txtFind, &window.datMain->cursor(),
+    PageView page(ctx, book,
+        PageWidgets { &window, window.controls().txtMain, window.controls().txtFind,
             [&window] { window.applyDisplayToBoxes(); } });
-    Navigation navigation(ctx, window, page);
-    Search search(ctx, window, page);
-    Notes notes(ctx, window);
-    Output output(ctx, window, page, navigation);
-    FeastPreparation feast(ctx, window);
+    NoteKeeper noteKeeper(ctx, book, page, NoteWidgets { window.controls().txtNote });
+    window.setNoteSettler([&noteKeeper](bool unattended) { return noteKeeper.settleForExit(unattended); });
+    Navigation navigation(ctx, book, window, NavigationWidgets::of(window.controls()));
+    Search search(ctx, book, window, SearchWidgets::of(window.controls()), page);
+    Notes notes(ctx, book, window, NotesWidgets::of(window.controls()));
+    Output output(ctx, book, window, OutputWidgets::of(window.controls()), page);
+    FeastPreparation feast(ctx, book, window);
     if (!page.open())
         return 1;
-    Safeguards safeguards(ctx, window, page);
+    Safeguards safeguards(window);
+    QTimer::singleShot(0, &noteKeeper, &NoteKeeper::checkAtStart);
     window.show();
 
-    auto* next = window.datMain->findChild<QToolButton*>(QStringLiteral("cmdNext"));
-    auto* previous = window.datMain->findChild<QToolButton*>(QStringLiteral("cmdPrevious"));
+    auto* next = window.controls().datMain->findChild<QToolButton*>(QStringLiteral("cmdNext"));
+    auto* previous = window.controls().datMain->findChild<QToolButton*>(QStringLiteral("cmdPrevious"));
     if (mode == "write") {
         QTimer::singleShot(0, &window, [&] {
             say("ready");
             for (int n = 1;; ++n) {
                 const int section = CrashTrialNote::sectionOf(n);
-                typeNote(window.txtNote, CrashTrialNote::text(n));
+                typeNote(window.controls().txtNote, CrashTrialNote::text(n));
                 QTest::mouseClick(section == 1 ? next : previous, Qt::LeftButton);
-                if (window.datMain->cursor().hasPendingNote())
+                if (book.cursor().hasPendingNote())
                     return; // the write failed: a message says why
                 say("wrote " + QByteArray::number(section) + ' ' + QByteArray::number(n));
             }
         });
+    } else if (mode == "typing") {
+        auto* keys = new QTimer(&window);
+        QObject::connect(keys, &QTimer::timeout, &window, [&window, n = 0]() mutable {
+            ++n;
+            QTest::keyClicks(window.controls().txtNote, CrashTrialNote::typed(n).right(1));
+            say("typed " + QByteArray::number(n));
+        });
+        keys->start(20);
     } else if (mode == "type") {
         QTimer::singleShot(0, &window, [&] {
             ctx.settings.bookmarks[0] = BookmarkSlot { QStringLiteral("Kept at the end"), QStringLiteral("1"),
                 QStringLiteral("1"), QStringLiteral("1") };
-            typeNote(window.txtNote, CrashTrialNote::text(1));
+            typeNote(window.controls().txtNote, CrashTrialNote::text(1));
             say("typed");
         });
     } else {

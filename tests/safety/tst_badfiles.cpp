@@ -176,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(h.show());
         QTRY_COMPARE(h.prompter.messages.size(), 1);
         QVERIFY(h.prompter.last().text.contains(QStringLiteral("holds no sections")));
-        QVERIFY(h.window->txtNote->isReadOnly());
+        QVERIFY(h.window->controls().txtNote->isReadOnly());
         QVERIFY(h.window->close());
         QCOMPARE(readBytes(book.path()), before);
     }
@@ -197,7 +197,7 @@ private Q_SLOTS:
         QCOMPARE(waits, 0);
         QVERIFY(!h.cursor().table()->isComplete());
         QVERIFY(h.prompter.messages.isEmpty());
-        QVERIFY(h.window->txtMain->toPlainText().contains(QStringLiteral("Section 1 text.")));
+        QVERIFY(h.window->controls().txtMain->toPlainText().contains(QStringLiteral("Section 1 text.")));
         hold.release();
         QCOMPARE(h.cursor().recordCount(), 300);
     }
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(h.prompter.messages.size(), 1);
         h.window->findChild<QToolButton*>(QStringLiteral("cmdFirst"))->click();
-        QCOMPARE(h.window->txtNote->toPlainText(), QStringLiteral("first"));
+        QCOMPARE(h.window->controls().txtNote->toPlainText(), QStringLiteral("first"));
 
         h.prompter.expect(MsgAnswer::No);
         QVERIFY(h.window->close());
@@ -280,7 +280,7 @@ private Q_SLOTS:
         int status = 0;
         QCOMPARE(::waitpid(holder, &status, 0), holder);
         QCOMPARE(WEXITSTATUS(status), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!h.cursor().hasPendingNote(), Safeguards::kRetryMs + 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!h.cursor().hasPendingNote(), NoteKeeper::kRetryMs + 3000);
         QCOMPARE(book.storedNote(1), QStringLiteral("Waited for"));
         QVERIFY(!QFile::exists(NoteRecovery::besideSettings(h.store.path())));
         QVERIFY(h.window->close());
@@ -381,7 +381,7 @@ private Q_SLOTS:
         QCOMPARE(readBytes(path), before);
         QCOMPARE(NoteRecovery(NoteRecovery::besideSettings(h.store.path())).notesFor(path).size(), 1);
         QFile::remove(disk.dir.filePath(QStringLiteral("filler")));
-        QTRY_VERIFY_WITH_TIMEOUT(!h.cursor().hasPendingNote(), Safeguards::kRetryMs + 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!h.cursor().hasPendingNote(), NoteKeeper::kRetryMs + 3000);
         QVERIFY(h.window->close());
     }
     // The page export and the feast programme onto a disk with no room: the
@@ -418,7 +418,7 @@ private Q_SLOTS:
         h.prompter.expect(MsgAnswer::Ok);
 
         if (feast) {
-            h.window->mnuTools[6]->trigger();
+            h.window->controls().mnuTools[6]->trigger();
             frmFeast* wizard = h.feast->wizard();
             QVERIFY(wizard && QTest::qWaitForWindowActive(wizard));
             QTest::mouseClick(wizard->cmdNext[0], Qt::LeftButton);
@@ -436,7 +436,7 @@ private Q_SLOTS:
             QCOMPARE(wizard->CurrentStep, 5);
             QTest::mouseClick(wizard->cmdOutput[1], Qt::LeftButton);
         } else {
-            h.window->mnuFile[2]->trigger();
+            h.window->controls().mnuFile[2]->trigger();
         }
         QCOMPARE(h.prompter.pendingAnswers(), 0);
         const RecordedMessage told = h.prompter.last();
@@ -477,7 +477,7 @@ private Q_SLOTS:
         h.dialog.choosePrinter(1);
         h.prompter.expect(MsgAnswer::Ok);
         if (feast) {
-            h.window->mnuTools[6]->trigger();
+            h.window->controls().mnuTools[6]->trigger();
             frmFeast* wizard = h.feast->wizard();
             QVERIFY(wizard && QTest::qWaitForWindowActive(wizard));
             QTest::mouseClick(wizard->cmdNext[0], Qt::LeftButton);
@@ -497,7 +497,7 @@ private Q_SLOTS:
             QCOMPARE(wizard->CurrentStep, 5);
             QTest::mouseClick(wizard->cmdOutput[0], Qt::LeftButton);
         } else {
-            h.window->mnuFile[0]->trigger();
+            h.window->controls().mnuFile[0]->trigger();
         }
         QCOMPARE(h.prompter.pendingAnswers(), 0);
         QCOMPARE(h.prompter.messages.size(), 1);

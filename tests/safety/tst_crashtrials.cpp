@@ -119,6 +119,62 @@ private Q_SLOTS:
         QVERIFY(writesSeen > kTrials); // the kills fell among writes, not all before the first
     }
 
+    // Killed while the reader types on without a pause: the book holds what
+    // was typed up to at most the longest wait before the kill (with a
+    // generous second for a busy machine).
+    void killedWhileTypingWithoutAPause()
+    {
+        constexpr int kTypingTrials = 4;
+        constexpr qint64 kLongestWaitMs = 2000;
+        QRandomGenerator random(20261225);
+        qint64 worst = 0;
+        for (int trial = 1; trial <= kTypingTrials; ++trial) {
+            BookFixture book(BookFixture::numbered(6));
+            QTemporaryDir settings;
+            Run run;
+            QVERIFY(run.start("typing", book.path(), settings.path()));
+            QVERIFY2(run.waitFor("typed 1"), run.out.constData());
+            // When each keystroke was seen here, which is no earlier than it was typed.
+            QElapsedTimer clock;
+            clock.start();
+            QList<qint64> seenAt { 0 };
+            // Later than the longest wait and its allowance: a program that
+            // waits for a pause would have written nothing by then.
+            const qint64 killAt = 3200 + random.bounded(1300);
+            while (clock.elapsed() < killAt) {
+                run.process.waitForReadyRead(20);
+                run.out += run.process.readAllStandardOutput();
+                while (run.out.contains(QByteArray("typed ") + QByteArray::number(seenAt.size() + 1) + '\n'))
+                    seenAt.append(clock.elapsed());
+            }
+            run.process.kill(); // SIGKILL
+            const qint64 killed = clock.elapsed();
+            run.finish();
+            QVERIFY2(!run.out.contains("message"), run.out.constData());
+            QCOMPARE(quickCheck(book.path()), QStringLiteral("ok"));
+
+            const QString stored = book.storedNote(1);
+            const qsizetype kept = stored.size();
+            QVERIFY2(stored == CrashTrialNote::typed(int(kept)),
+                qPrintable(QStringLiteral("trial %1: the book holds %2").arg(trial).arg(describe(stored))));
+            // The first keystroke the book lacks, and how long before the kill it was typed.
+            const qint64 lost = kept < seenAt.size() ? killed - seenAt[kept] : 0;
+            worst = std::max(worst, lost);
+            {
+                QVERIFY2(lost <= kLongestWaitMs + 1000,
+                    qPrintable(
+                        QStringLiteral("trial %1: killed after %2 ms, %3 keystrokes seen, %4 in the book: "
+                                       "%5 ms of typing lost")
+                            .arg(trial)
+                            .arg(killed)
+                            .arg(seenAt.size())
+                            .arg(kept)
+                            .arg(lost)));
+            }
+        }
+        qInfo("%d trials, at most %lld ms of typing lost", kTypingTrials, worst);
+    }
+
     void endedWithTheNoteInTheBox_data()
     {
         QTest::addColumn<int>("signal");

@@ -181,7 +181,7 @@ QString idList(const std::set<int>& found, const std::set<int>& expected)
 std::optional<std::set<int>> runQuery(
     SafetyHarness& h, const QStringList& terms, const QStringList& connectors = {})
 {
-    QTest::mouseClick(h.window->cmdQuery[0], Qt::LeftButton);
+    QTest::mouseClick(h.window->controls().cmdQuery[0], Qt::LeftButton);
     frmQuery* dialog = h.search->queryDialog();
     if (!dialog)
         return std::nullopt;
@@ -283,7 +283,7 @@ private Q_SLOTS:
         for (const FixtureSection& s : sections)
             bodies << s.body;
 
-        h.window->mnuTools[6]->trigger();
+        h.window->controls().mnuTools[6]->trigger();
         frmFeast* wizard = h.feast->wizard();
         QVERIFY(wizard && QTest::qWaitForWindowActive(wizard));
         QTest::mouseClick(wizard->cmdNext[0], Qt::LeftButton);
@@ -331,10 +331,10 @@ private Q_SLOTS:
         QVERIFY(h.start());
         QVERIFY(h.show());
         const QByteArray before = fileDigest(book.path());
-        h.window->mnuPara[1]->trigger(); // one section a page: each landing is a section
+        h.window->controls().mnuPara[1]->trigger(); // one section a page: each landing is a section
         QCOMPARE(int(h.ctx.display().ParagraphsPerPage), 1);
-        QTest::mouseClick(h.window->optFind[1], Qt::LeftButton);
-        QVERIFY(h.window->optFind[1]->isChecked());
+        QTest::mouseClick(h.window->controls().optFind[1], Qt::LeftButton);
+        QVERIFY(h.window->controls().optFind[1]->isChecked());
         QStringList bodies;
         for (const FixtureSection& s : sections)
             bodies << s.body;
@@ -342,8 +342,8 @@ private Q_SLOTS:
         int exact = 0;
         int landed = 0;
         for (const QString& typed : readerTexts(random, bodies, 60) + kAlways) {
-            h.window->txtFind->setText(typed);
-            const QString text = h.window->txtFind->text().trimmed(); // what the find looks for
+            h.window->controls().txtFind->setText(typed);
+            const QString text = h.window->controls().txtFind->text().trimmed(); // what the find looks for
             std::set<int> found;
             // Next stays on the page while it holds more, so a section may
             // take several presses.
@@ -351,7 +351,8 @@ private Q_SLOTS:
                 answerNextBoxes(h.prompter);
                 const int said = h.prompter.messages.size();
                 QTest::mouseClick(
-                    h.window->cmdFind[size_t(press == 0 ? FindText::First : FindText::Next)], Qt::LeftButton);
+                    h.window->controls().cmdFind[size_t(press == 0 ? FindText::First : FindText::Next)],
+                    Qt::LeftButton);
                 if (h.prompter.messages.size() > said)
                     break;
                 found.insert(h.cursor().id());
@@ -400,7 +401,7 @@ private Q_SLOTS:
                 if (!found->empty())
                     ++landed;
             }
-            QTest::mouseClick(h.window->cmdQuery[1], Qt::LeftButton);
+            QTest::mouseClick(h.window->controls().cmdQuery[1], Qt::LeftButton);
             QVERIFY(h.cursor().sourceIsTable());
         }
         QVERIFY(exact > 15);
@@ -433,7 +434,7 @@ private Q_SLOTS:
             QVERIFY(found);
             const std::set<int>& expected = join == QLatin1String("AND") ? both : either;
             QVERIFY2(*found == expected, qPrintable(join + QStringLiteral(": ") + idList(*found, expected)));
-            QTest::mouseClick(h.window->cmdQuery[1], Qt::LeftButton);
+            QTest::mouseClick(h.window->controls().cmdQuery[1], Qt::LeftButton);
         }
         QCOMPARE(fileDigest(book.path()), before);
     }

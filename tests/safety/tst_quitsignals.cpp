@@ -53,7 +53,7 @@ private Q_SLOTS:
         QTest::keyClicks(dialog->txtAddBookMark, QStringLiteral("Morning"));
         QTest::mouseClick(dialog->cmdAddBookMark[0], Qt::LeftButton);
         QVERIFY(h.window->isActiveWindow() || showActive(h.window.get()));
-        h.window->mnuPara[2]->trigger();
+        h.window->controls().mnuPara[2]->trigger();
         h.typeNote(QStringLiteral("Still in the box"));
         QVERIFY(h.cursor().hasPendingNote());
 
@@ -134,7 +134,8 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(recovery));
         // The walk to the section and back leaves the first page in view.
         QCOMPARE(again.cursor().id(), 1);
-        QVERIFY(again.window->txtMain->toPlainText().startsWith(QStringLiteral("Section 1 text.")));
+        QVERIFY(
+            again.window->controls().txtMain->toPlainText().startsWith(QStringLiteral("Section 1 text.")));
     }
 
     // The reader at the exit question learns the note is not lost either way.

@@ -22,15 +22,17 @@
 // application learns of it an event later.
 inline bool waitActive(QWidget* window)
 {
-    return window && QTest::qWaitForWindowActive(window)
-        && becomesActive(window);
+    return window && QTest::qWaitForWindowActive(window) && becomesActive(window);
 }
 
 struct SearchHarness : ReadingHarness {
     explicit SearchHarness(const std::vector<FixtureSection>& sections, int perPage = 1)
         : ReadingHarness(sections, perPage)
     {
-        start([this] { search = std::make_unique<Search>(ctx, *window, *page); });
+        start([this] {
+            search = std::make_unique<Search>(
+                ctx, reading, *window, SearchWidgets::of(window->controls()), *page);
+        });
     }
 
     bool show() { return ReadingHarness::show() && waitActive(window.get()); }
@@ -38,19 +40,19 @@ struct SearchHarness : ReadingHarness {
     // Types a find text, chooses Whole Word or Any Part and clicks a find button.
     void find(const QString& text, bool wholeWord, int button)
     {
-        window->txtFind->setText(text);
-        QTest::mouseClick(window->optFind[wholeWord ? 0 : 1], Qt::LeftButton);
-        QTest::mouseClick(window->cmdFind[size_t(button)], Qt::LeftButton);
+        window->controls().txtFind->setText(text);
+        QTest::mouseClick(window->controls().optFind[wholeWord ? 0 : 1], Qt::LeftButton);
+        QTest::mouseClick(window->controls().cmdFind[size_t(button)], Qt::LeftButton);
     }
 
     // What is selected in the page box, and where.
-    QString selectedText() const { return window->txtMain->textCursor().selectedText(); }
-    int selectionStart() const { return window->txtMain->textCursor().selectionStart(); }
+    QString selectedText() const { return window->controls().txtMain->textCursor().selectedText(); }
+    int selectionStart() const { return window->controls().txtMain->textCursor().selectionStart(); }
 
     // Opens the query dialog from the main window's button.
     frmQuery* openQuery()
     {
-        QTest::mouseClick(window->cmdQuery[0], Qt::LeftButton);
+        QTest::mouseClick(window->controls().cmdQuery[0], Qt::LeftButton);
         return search->queryDialog();
     }
 

@@ -66,7 +66,7 @@ private Q_SLOTS:
         h.find(text, wholeWord, button);
 
         const QString shown = wholeWord ? QLatin1Char(' ') + text + QLatin1Char(' ') : text;
-        QCOMPARE(h.window->txtFind->text(), shown);
+        QCOMPARE(h.window->controls().txtFind->text(), shown);
         if (!landsOn) {
             // The cursor's own report of the failed find, then this one's.
             QCOMPARE(h.prompter.texts(), QStringList({ kNoMoreText, FindText::kNotFoundMessage }));
@@ -78,11 +78,12 @@ private Q_SLOTS:
         QVERIFY(h.prompter.messages.isEmpty());
         QCOMPARE(h.cursor().id(), landsOn);
         QVERIFY(h.page->pageText().startsWith(findBodies()[landsOn - 1]));
-        const int at = int(h.window->txtMain->toPlainText().indexOf(shown, 0, Qt::CaseInsensitive));
+        const int at
+            = int(h.window->controls().txtMain->toPlainText().indexOf(shown, 0, Qt::CaseInsensitive));
         QVERIFY(at > 0);
         QCOMPARE(h.selectionStart(), at);
         QCOMPARE(h.selectedText().toLower(), shown.toLower());
-        QCOMPARE(h.window->focusWidget(), h.window->txtMain);
+        QCOMPARE(h.window->focusWidget(), h.window->controls().txtMain);
     }
 
     // A book in another language: its letters fold as English ones do.
@@ -130,7 +131,7 @@ private Q_SLOTS:
         QVERIFY(h.ready());
         h.find(QStringLiteral("l?ght"), false, First);
         QCOMPARE(h.cursor().id(), 3);
-        QVERIFY(!h.window->txtMain->textCursor().hasSelection());
+        QVERIFY(!h.window->controls().txtMain->textCursor().hasSelection());
         QVERIFY(h.prompter.messages.isEmpty());
     }
 
@@ -141,14 +142,14 @@ private Q_SLOTS:
         const QString light = QStringLiteral("light");
         h.find(light, false, First);
         QCOMPARE(h.cursor().id(), 3);
-        const QString page = h.window->txtMain->toPlainText();
+        const QString page = h.window->controls().txtMain->toPlainText();
         QList<int> hits;
         for (qsizetype at = page.indexOf(light); at >= 0; at = page.indexOf(light, at + 1))
             hits << int(at);
         QCOMPARE(hits.size(), 4); // two in section 3, two in section 4
         QCOMPARE(h.selectionStart(), hits[0]);
         for (int i = 1; i < hits.size(); ++i) {
-            QTest::mouseClick(h.window->cmdFind[Next], Qt::LeftButton);
+            QTest::mouseClick(h.window->controls().cmdFind[Next], Qt::LeftButton);
             QCOMPARE(h.cursor().id(), 3); // the cursor stays while the page has more
             QCOMPARE(h.selectionStart(), hits[i]);
             QCOMPARE(h.selectedText(), light);
@@ -156,12 +157,12 @@ private Q_SLOTS:
         // None left on the page: the next section after the page's first,
         // which the page already showed; its occurrence at the very start is
         // not selected.
-        QTest::mouseClick(h.window->cmdFind[Next], Qt::LeftButton);
+        QTest::mouseClick(h.window->controls().cmdFind[Next], Qt::LeftButton);
         QCOMPARE(h.cursor().id(), 4);
         QCOMPARE(h.selectionStart(), 0);
-        QVERIFY(!h.window->txtMain->textCursor().hasSelection());
+        QVERIFY(!h.window->controls().txtMain->textCursor().hasSelection());
         // Nothing selected at the start: straight to the cursor.
-        QTest::mouseClick(h.window->cmdFind[Next], Qt::LeftButton);
+        QTest::mouseClick(h.window->controls().cmdFind[Next], Qt::LeftButton);
         QCOMPARE(h.cursor().id(), 7);
         QVERIFY(h.prompter.messages.isEmpty());
     }
@@ -174,14 +175,14 @@ private Q_SLOTS:
         h.find(QStringLiteral("light"), true, Last);
         QCOMPARE(h.cursor().id(), 8);
         QCOMPARE(h.selectionStart(), 1);
-        QTest::mouseClick(h.window->cmdFind[Next], Qt::LeftButton);
+        QTest::mouseClick(h.window->controls().cmdFind[Next], Qt::LeftButton);
         QCOMPARE(h.cursor().id(), 8);
         QCOMPARE(h.selectionStart(), 7);
         QCOMPARE(h.selectedText(), QStringLiteral(" light "));
-        QCOMPARE(h.window->txtFind->text(), QStringLiteral(" light ")); // the blanks never pile up
+        QCOMPARE(h.window->controls().txtFind->text(), QStringLiteral(" light ")); // the blanks never pile up
 
         h.prompter.expect(MsgAnswer::Ok).expect(MsgAnswer::Ok);
-        QTest::mouseClick(h.window->cmdFind[Next], Qt::LeftButton);
+        QTest::mouseClick(h.window->controls().cmdFind[Next], Qt::LeftButton);
         QCOMPARE(h.prompter.last().text, FindText::kNotFoundMessage);
         QCOMPARE(h.cursor().id(), 8);
     }
@@ -194,12 +195,12 @@ private Q_SLOTS:
         QVERIFY(h.ready());
         h.find(QStringLiteral("x"), false, First);
         QCOMPARE(h.cursor().id(), 8);
-        const QString page = h.window->txtMain->toPlainText();
+        const QString page = h.window->controls().txtMain->toPlainText();
         int expected = int(page.indexOf(QLatin1Char('x')));
         QCOMPARE(h.selectionStart(), expected);
         for (int i = 0; i < 3; ++i) {
             expected = int(page.indexOf(QLatin1Char('x'), expected + 1));
-            QTest::mouseClick(h.window->cmdFind[Next], Qt::LeftButton);
+            QTest::mouseClick(h.window->controls().cmdFind[Next], Qt::LeftButton);
             QCOMPARE(h.selectionStart(), expected);
             QCOMPARE(h.selectedText(), QStringLiteral("x"));
         }
@@ -211,29 +212,29 @@ private Q_SLOTS:
         SearchHarness h(sectionsOf(findBodies()), 4);
         QVERIFY(h.ready());
         QVERIFY(h.show());
-        h.window->txtFind->setFocus();
-        QTest::keyClicks(h.window->txtFind, QStringLiteral("light"));
-        QTest::keyClick(h.window->txtFind, Qt::Key_Return);
+        h.window->controls().txtFind->setFocus();
+        QTest::keyClicks(h.window->controls().txtFind, QStringLiteral("light"));
+        QTest::keyClick(h.window->controls().txtFind, Qt::Key_Return);
         // Next from the book's first page lands on section 3; the caret
         // stands at the occurrence with nothing selected, in the page box.
         QCOMPARE(h.cursor().id(), 3);
-        const QString page = h.window->txtMain->toPlainText();
+        const QString page = h.window->controls().txtMain->toPlainText();
         const int first = int(page.indexOf(QStringLiteral("light")));
         QCOMPARE(h.selectionStart(), first);
-        QVERIFY(!h.window->txtMain->textCursor().hasSelection());
-        QCOMPARE(QApplication::focusWidget(), h.window->txtMain);
+        QVERIFY(!h.window->controls().txtMain->textCursor().hasSelection());
+        QCOMPARE(QApplication::focusWidget(), h.window->controls().txtMain);
 
-        QTest::keyClick(h.window->txtFind, Qt::Key_Enter);
+        QTest::keyClick(h.window->controls().txtFind, Qt::Key_Enter);
         QCOMPARE(h.cursor().id(), 3);
         QCOMPARE(h.selectionStart(), int(page.indexOf(QStringLiteral("light"), first + 1)));
-        QVERIFY(!h.window->txtMain->textCursor().hasSelection());
+        QVERIFY(!h.window->controls().txtMain->textCursor().hasSelection());
 
         // Any other key in the box leaves the caret and clears the selection.
-        QTest::mouseClick(h.window->cmdFind[Next], Qt::LeftButton);
-        QVERIFY(h.window->txtMain->textCursor().hasSelection());
+        QTest::mouseClick(h.window->controls().cmdFind[Next], Qt::LeftButton);
+        QVERIFY(h.window->controls().txtMain->textCursor().hasSelection());
         const int start = h.selectionStart();
-        QTest::keyClick(h.window->txtFind, Qt::Key_End);
-        QVERIFY(!h.window->txtMain->textCursor().hasSelection());
+        QTest::keyClick(h.window->controls().txtFind, Qt::Key_End);
+        QVERIFY(!h.window->controls().txtMain->textCursor().hasSelection());
         QCOMPARE(h.selectionStart(), start);
         QVERIFY(h.prompter.messages.isEmpty());
     }
@@ -259,7 +260,7 @@ private Q_SLOTS:
             h.prompter.expect(MsgAnswer::Ok);
             h.find(typed, wholeWord, button);
             QCOMPARE(h.prompter.takeMessages().value(0).text, FindText::kEmptyMessage);
-            QCOMPARE(h.window->txtFind->text(), left);
+            QCOMPARE(h.window->controls().txtFind->text(), left);
             QCOMPARE(h.cursor().id(), 4);
         }
     }

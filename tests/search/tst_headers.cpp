@@ -68,7 +68,7 @@ private Q_SLOTS:
         SearchHarness h(sectionsOf(headerBodies()));
         QVERIFY(h.ready());
         QVERIFY(h.show());
-        QTest::mouseClick(h.window->cmdGoTo, Qt::LeftButton);
+        QTest::mouseClick(h.window->controls().cmdGoTo, Qt::LeftButton);
         QPointer<frmHeaders> headers = h.search->headersWindow();
         QVERIFY(headers);
         QVERIFY(waitActive(headers));
@@ -106,12 +106,16 @@ private Q_SLOTS:
         QCOMPARE(headers->lstAll->currentRow(), 0);
         QVERIFY(headers->lstAll->item(0)->isSelected());
 
-        // The View menu's entry opens a new one, listed afresh.
+        // The View menu's entry opens a new one, listed afresh, read without
+        // moving the cursor.
         h.standOn(6);
-        h.window->mnuView[1]->trigger();
+        QSignalSpy moved(&h.cursor(), &RecordCursor::reposition);
+        h.window->controls().mnuView[1]->trigger();
         QTRY_VERIFY(headers.isNull());
         QVERIFY(h.search->headersWindow());
         QCOMPARE(h.search->headersWindow()->HeaderIDs(), (std::vector<int> { 6, 7 }));
+        QCOMPARE(moved.count(), 0);
+        QCOMPARE(h.cursor().id(), 6);
         QCOMPARE(h.window->findChildren<frmHeaders*>().size(), 1);
         QVERIFY(h.prompter.messages.isEmpty());
     }
@@ -140,11 +144,11 @@ private Q_SLOTS:
         QVERIFY(h.ready());
         h.standOn(from);
         const QString page = h.page->pageText();
-        QTextCursor selection(h.window->txtMain->document());
+        QTextCursor selection(h.window->controls().txtMain->document());
         selection.setPosition(2);
         selection.setPosition(6, QTextCursor::KeepAnchor);
-        h.window->txtMain->setTextCursor(selection);
-        QSignalSpy recomposed(h.window->txtMain, &QPlainTextEdit::textChanged);
+        h.window->controls().txtMain->setTextCursor(selection);
+        QSignalSpy recomposed(h.window->controls().txtMain, &QPlainTextEdit::textChanged);
 
         frmHeaders* headers = h.search->showHeaders();
         QCOMPARE(headers->windowTitle(), caption);
@@ -158,8 +162,8 @@ private Q_SLOTS:
         QCOMPARE(h.cursor().id(), from);
         QCOMPARE(recomposed.count(), 0);
         QCOMPARE(h.page->pageText(), page);
-        QCOMPARE(h.window->txtMain->textCursor().selectionStart(), 2);
-        QCOMPARE(h.window->txtMain->textCursor().selectionEnd(), 6);
+        QCOMPARE(h.window->controls().txtMain->textCursor().selectionStart(), 2);
+        QCOMPARE(h.window->controls().txtMain->textCursor().selectionEnd(), 6);
         QVERIFY(!h.ctx.flags.gComposing);
         QVERIFY(h.prompter.messages.isEmpty());
     }
@@ -223,7 +227,7 @@ private Q_SLOTS:
         SearchHarness h(sectionsOf(headerBodies()), 2);
         QVERIFY(h.ready());
         QVERIFY(h.show());
-        h.window->txtFind->setText(QStringLiteral("the"));
+        h.window->controls().txtFind->setText(QStringLiteral("the"));
         QPointer<frmHeaders> headers = h.search->showHeaders();
         QVERIFY(waitActive(headers));
         if (row != 0)

@@ -183,7 +183,7 @@ private Q_SLOTS:
                 QStringLiteral("Text %1 to search for").arg(k + 2));
         }
         // The main window's section list is labelled by its frame.
-        QVERIFY(spokenLabels(h.window->cmbGoto).contains(QStringLiteral("To Section...")));
+        QVERIFY(spokenLabels(h.window->controls().cmbGoto).contains(QStringLiteral("To Section...")));
     }
 
     // An opening bracket that no bracket closes is looked for as typed, as
@@ -218,7 +218,7 @@ private Q_SLOTS:
         QCOMPARE(h.cursor().id(), 1); // the page shows the first of the three
         QCOMPARE(h.page->pageText(), QStringLiteral("alpha beta\r\n\r\nbeta gamma\r\n\r\n"));
         QCOMPARE(h.window->windowTitle(), QStringLiteral("Corvessa - Section: 1  p.1"));
-        QCOMPARE(h.window->txtFind->text(), QStringLiteral("alpha"));
+        QCOMPARE(h.window->controls().txtFind->text(), QStringLiteral("alpha"));
         QCOMPARE(h.search->gQueryTerms[2], QStringLiteral("gamma"));
 
         // Queries do not narrow one another.
@@ -229,12 +229,12 @@ private Q_SLOTS:
         QCOMPARE(h.cursor().id(), 2);
 
         // UnQuery: the whole book from its first section; the find text stays.
-        QTest::mouseClick(h.window->cmdQuery[1], Qt::LeftButton);
+        QTest::mouseClick(h.window->controls().cmdQuery[1], Qt::LeftButton);
         QVERIFY(!h.ctx.flags.gQueryActive);
         QVERIFY(h.cursor().sourceIsTable());
         QCOMPARE(h.cursor().recordCount(), 7);
         QCOMPARE(h.cursor().id(), 1);
-        QCOMPARE(h.window->txtFind->text(), QStringLiteral("only"));
+        QCOMPARE(h.window->controls().txtFind->text(), QStringLiteral("only"));
         QCOMPARE(h.window->windowTitle(), QStringLiteral("Corvessa - Section: 1  pp.1-3"));
         QCOMPARE(h.prompter.messages.size(), 1);
     }
@@ -264,7 +264,7 @@ private Q_SLOTS:
             QCOMPARE(h.prompter.texts(), QStringList { kNoParagraphs });
             QVERIFY(h.cursor().sourceIsTable());
         }
-        QCOMPARE(h.window->txtFind->text(), term);
+        QCOMPARE(h.window->controls().txtFind->text(), term);
     }
 
     // A book in another language: the query folds its letters' case.
@@ -322,7 +322,7 @@ private Q_SLOTS:
         QCOMPARE(h.window->windowTitle(), QStringLiteral("Corvessa - Section: 1  p.1"));
         h.prompter.takeMessages();
 
-        h.window->hsbMain->setValue(3);
+        h.window->controls().hsbMain->setValue(3);
         QVERIFY(h.prompter.messages.isEmpty());
         QCOMPARE(h.cursor().id(), 3);
 
@@ -390,7 +390,7 @@ private Q_SLOTS:
         // Cancel, then UnQuery, puts the whole book back.
         QTest::mouseClick(dialog->cmdQuery[2], Qt::LeftButton);
         QTRY_VERIFY(dialog.isNull());
-        QTest::mouseClick(h.window->cmdQuery[1], Qt::LeftButton);
+        QTest::mouseClick(h.window->controls().cmdQuery[1], Qt::LeftButton);
         QVERIFY(h.cursor().sourceIsTable());
         QVERIFY(!h.ctx.flags.gQueryActive);
         QCOMPARE(h.cursor().id(), 1);
@@ -462,7 +462,7 @@ private Q_SLOTS:
         SearchHarness h(sectionsOf(queryBodies()));
         QVERIFY(h.ready());
         h.standOn(4);
-        QTest::mouseClick(h.window->cmdQuery[1], Qt::LeftButton);
+        QTest::mouseClick(h.window->controls().cmdQuery[1], Qt::LeftButton);
         QCOMPARE(h.cursor().id(), 1);
         QVERIFY(h.page->pageText().startsWith(QStringLiteral("alpha beta")));
         QVERIFY(h.prompter.messages.isEmpty());

@@ -65,14 +65,14 @@ private Q_SLOTS:
 
         // Asked again while open: the same dialog, not a second one.
         typePage(dialog, QStringLiteral("55"));
-        h.window->mnuTools[4]->trigger();
+        h.window->controls().mnuTools[4]->trigger();
         QCOMPARE(h.nav->gotoDialog(), dialog.data());
         QCOMPARE(h.window->findChildren<frmGoto*>().size(), 1);
 
         // Each opening after a close starts afresh.
         QTest::mouseClick(dialog->cmdGoto[1], Qt::LeftButton);
         QTRY_VERIFY(dialog.isNull());
-        h.window->mnuTools[4]->trigger();
+        h.window->controls().mnuTools[4]->trigger();
         QVERIFY(h.nav->gotoDialog());
         QCOMPARE(h.nav->gotoDialog()->cmbPage->currentText(), QStringLiteral("1"));
         QCOMPARE(h.nav->gotoDialog()->cmbPage->count(), 305);
@@ -130,7 +130,7 @@ private Q_SLOTS:
             QVERIFY(h.page->pageText().startsWith(QStringLiteral("Section %1 ").arg(landsOn ? landsOn : 3)));
         }
         QVERIFY(!h.ctx.flags.gSilentFind);
-        QCOMPARE(h.window->hsbMain->value(), 1); // the scroll bar is not written back
+        QCOMPARE(h.window->controls().hsbMain->value(), 1); // the scroll bar is not written back
     }
 
     void readPageNumber_data()
@@ -235,7 +235,7 @@ private Q_SLOTS:
 
         // Go! moves the page (whose highlight gives the page box the focus),
         // then ends the dialog without a beep.
-        h.window->txtFind->setText(QStringLiteral("on page"));
+        h.window->controls().txtFind->setText(QStringLiteral("on page"));
         dialog->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(dialog));
         typePage(dialog, QStringLiteral("8"));
@@ -244,7 +244,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(h.prompter.beeps, 1);
         QCOMPARE(h.cursor().id(), 6);
-        QVERIFY(h.window->txtMain->textCursor().hasSelection());
+        QVERIFY(h.window->controls().txtMain->textCursor().hasSelection());
         QTRY_COMPARE(QApplication::activeWindow(), h.window.get());
     }
 };

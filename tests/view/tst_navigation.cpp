@@ -56,7 +56,7 @@ private Q_SLOTS:
             if (h.ctx.flags.gSilentFind && !h.ctx.flags.gComposing)
                 ++findsSeen;
         });
-        h.window->hsbMain->setValue(page);
+        h.window->controls().hsbMain->setValue(page);
 
         QCOMPARE(findsSeen, finds);
         QCOMPARE(h.cursor().id(), landsOn ? landsOn : 3);
@@ -66,7 +66,7 @@ private Q_SLOTS:
         QCOMPARE(h.ctx.flags.gRepositioned, landsOn != 0);
         QVERIFY(!h.ctx.flags.gSilentFind);
         QVERIFY(h.prompter.messages.isEmpty());
-        QCOMPARE(h.window->hsbMain->value(), page);
+        QCOMPARE(h.window->controls().hsbMain->value(), page);
     }
 
     void scrollBarRefusesDuringAQuery()
@@ -79,11 +79,11 @@ private Q_SLOTS:
         QCOMPARE(h.cursor().id(), 7);
 
         h.prompter.expect(MsgAnswer::Ok);
-        h.window->hsbMain->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        h.window->controls().hsbMain->triggerAction(QAbstractSlider::SliderPageStepAdd);
         QCOMPARE(h.prompter.last().text, kUnQueryMessage);
         QCOMPARE(h.prompter.last().icon, MsgIcon::Information);
         QCOMPARE(h.prompter.last().buttons, MsgButtons::Ok);
-        QCOMPARE(h.window->hsbMain->value(), 6); // the reader's value stays
+        QCOMPARE(h.window->controls().hsbMain->value(), 6); // the reader's value stays
         QCOMPARE(h.cursor().id(), 7);
         QVERIFY(!h.ctx.flags.gSilentFind);
     }
@@ -101,13 +101,13 @@ private Q_SLOTS:
         QCOMPARE(h.prompter.takeMessages().size(), 1);
         QVERIFY(h.cursor().sourceIsTable());
 
-        h.window->hsbMain->setValue(8);
+        h.window->controls().hsbMain->setValue(8);
         QVERIFY(h.prompter.messages.isEmpty());
         QCOMPARE(h.cursor().id(), 6);
 
         h.prompter.expect(MsgAnswer::Ok);
-        h.window->cmbGoto->setCurrentIndex(10);
-        QTest::keyClick(h.window->cmbGoto, Qt::Key_Down);
+        h.window->controls().cmbGoto->setCurrentIndex(10);
+        QTest::keyClick(h.window->controls().cmbGoto, Qt::Key_Down);
         QCOMPARE(h.prompter.last().text, kInQueryMessage);
         QCOMPARE(h.prompter.last().icon, MsgIcon::Exclamation);
         QCOMPARE(h.cursor().id(), 6);
@@ -118,8 +118,8 @@ private Q_SLOTS:
         NavHarness h(gappedBook());
         QVERIFY(h.loaded && h.opened);
         QVERIFY(h.show());
-        QScrollBar* bar = h.window->hsbMain;
-        QPushButton* marker = h.window->cmdLocate;
+        QScrollBar* bar = h.window->controls().hsbMain;
+        QPushButton* marker = h.window->controls().cmdLocate;
         const QWidget* client = marker->parentWidget();
         QVERIFY(!marker->isVisible());
 
@@ -130,7 +130,7 @@ private Q_SLOTS:
         QCOMPARE(marker->size(), QSize(92, 22)); // 1380 x 330 twips
         QCOMPARE(client->children().last(), marker); // drawn above the frames
         const QPoint barTop = bar->mapTo(client, QPoint(0, 0));
-        const int frameLeft = h.window->famMove->x();
+        const int frameLeft = h.window->controls().famMove->x();
         // Left: 1380 x 1.15 x 40 / 305 twips right of the frame; bottom: over
         // the bar's top edge by 20 twips.
         QVERIFY(qAbs(marker->x() - (frameLeft + qRound(1380 * 1.15 * 40 / 305 / 15.0))) <= 1);
@@ -161,7 +161,7 @@ private Q_SLOTS:
     {
         NavHarness h(gappedBook());
         QVERIFY(h.loaded && h.opened);
-        QComboBox* list = h.window->cmbGoto;
+        QComboBox* list = h.window->controls().cmbGoto;
         QCOMPARE(list->count(), 84);
         QCOMPARE(list->currentText(), QStringLiteral("1"));
         h.standOn(4);
@@ -175,7 +175,7 @@ private Q_SLOTS:
         QCOMPARE(list->currentText(), QStringLiteral("12"));
         QCOMPARE(h.cursor().id(), 7);
         QVERIFY(h.page->pageText().startsWith(QStringLiteral("Section 7 ")));
-        QCOMPARE(h.window->hsbMain->value(), 1); // not written back
+        QCOMPARE(h.window->controls().hsbMain->value(), 1); // not written back
 
         h.ctx.flags.gSuppressSectionClick = true;
         QTest::keyClick(list, Qt::Key_Up);
@@ -202,25 +202,25 @@ private Q_SLOTS:
         NavHarness h(BookFixture::numbered(30), 4);
         QVERIFY(h.loaded && h.opened);
         QVERIFY(h.show());
-        QCOMPARE(checkedItems(h.window->mnuPara), QList<int> { 4 });
+        QCOMPARE(checkedItems(h.window->controls().mnuPara), QList<int> { 4 });
 
         QTest::keyClick(h.window.get(), Qt::Key_F11, Qt::ShiftModifier);
         QCOMPARE(h.ctx.display().ParagraphsPerPage, qint16(10));
-        QCOMPARE(checkedItems(h.window->mnuPara), QList<int> { 10 });
+        QCOMPARE(checkedItems(h.window->controls().mnuPara), QList<int> { 10 });
         QCOMPARE(h.page->pageText().count(QStringLiteral("\r\n\r\n")), 10);
 
         QTest::keyClick(h.window.get(), Qt::Key_F3, Qt::ShiftModifier);
         QCOMPARE(h.ctx.display().ParagraphsPerPage, qint16(3));
-        QCOMPARE(checkedItems(h.window->mnuPara), QList<int> { 3 });
+        QCOMPARE(checkedItems(h.window->controls().mnuPara), QList<int> { 3 });
         QCOMPARE(h.page->pageText().count(QStringLiteral("\r\n\r\n")), 3);
 
         QTest::keyClick(h.window.get(), Qt::Key_F10, Qt::ShiftModifier);
         QCOMPARE(h.ctx.display().ParagraphsPerPage, qint16(3));
-        QCOMPARE(checkedItems(h.window->mnuPara), QList<int> { 3 });
+        QCOMPARE(checkedItems(h.window->controls().mnuPara), QList<int> { 3 });
 
         // Choosing the item already checked keeps its mark.
-        h.window->mnuPara[3]->trigger();
-        QCOMPARE(checkedItems(h.window->mnuPara), QList<int> { 3 });
+        h.window->controls().mnuPara[3]->trigger();
+        QCOMPARE(checkedItems(h.window->controls().mnuPara), QList<int> { 3 });
         QCOMPARE(h.cursor().id(), 1);
     }
 
@@ -242,21 +242,41 @@ private Q_SLOTS:
         QFETCH(QString, caption);
         NavHarness h(BookFixture::numbered(6));
         QVERIFY(h.loaded && h.opened);
-        QVERIFY(checkedItems(h.window->mnuFont).isEmpty());
+        QVERIFY(checkedItems(h.window->controls().mnuFont).isEmpty());
         h.standOn(2);
 
         // Another size first, so that its mark has to go.
-        h.window->mnuFont[size_t((item + 1) % 5)]->trigger();
-        QAction* action = h.window->mnuFont[size_t(item)];
+        h.window->controls().mnuFont[size_t((item + 1) % 5)]->trigger();
+        QAction* action = h.window->controls().mnuFont[size_t(item)];
         QCOMPARE(action->text(), caption);
         action->trigger();
         QCOMPARE(h.ctx.display().FontSize, qint16(points));
-        QCOMPARE(checkedItems(h.window->mnuFont), QList<int> { item });
-        QCOMPARE(h.window->txtMain->font().pointSize(), points);
-        QCOMPARE(h.window->txtNote->font().pointSize(), points);
+        QCOMPARE(checkedItems(h.window->controls().mnuFont), QList<int> { item });
+        QCOMPARE(h.window->controls().txtMain->font().pointSize(), points);
+        QCOMPARE(h.window->controls().txtNote->font().pointSize(), points);
         // Recomposed from the page's first section.
         QCOMPARE(h.cursor().id(), 2);
         QVERIFY(h.page->pageText().startsWith(QStringLiteral("Section 2 text.")));
+    }
+
+    // Whoever changes the display settings says so once; the page, both
+    // boxes and the Sections-per-page marks follow.
+    void displayChangesAreFollowed()
+    {
+        NavHarness h(BookFixture::numbered(12), 4);
+        QVERIFY(h.loaded && h.opened);
+        h.standOn(3);
+        DisplaySettings& display = h.ctx.display();
+        display.ParagraphsPerPage = 2;
+        display.FontSize = 21;
+        QSignalSpy moved(&h.cursor(), &RecordCursor::reposition);
+        h.ctx.displayChanges->changed();
+        QCOMPARE(h.page->pageText(), QStringLiteral("Section 3 text.\r\n\r\nSection 4 text.\r\n\r\n"));
+        QCOMPARE(checkedItems(h.window->controls().mnuPara), QList<int> { 2 });
+        QCOMPARE(h.window->controls().txtMain->font().pointSize(), 21);
+        QCOMPARE(h.window->controls().txtNote->font().pointSize(), 21);
+        QCOMPARE(moved.count(), 0);
+        QCOMPARE(h.cursor().id(), 3);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "AppContext.h"
+#include "Book.h"
 #include "BookFixture.h"
+#include "NoteKeeper.h"
 #include "PageView.h"
 #include "RecordCursor.h"
 #include "ScriptedPrompter.h"
@@ -24,7 +26,8 @@ struct Harness {
         txtFind = new QLineEdit(&window);
         cursor.setDatabaseName(book.path());
         view = std::make_unique<PageView>(
-            ctx, PageWidgets { &window, txtMain, txtNote, txtFind, &cursor, [this] { ++fontsApplied; } });
+            ctx, reading, PageWidgets { &window, txtMain, txtFind, [this] { ++fontsApplied; } });
+        keeper = std::make_unique<NoteKeeper>(ctx, reading, *view, NoteWidgets { txtNote });
     }
 
     BookFixture book;
@@ -34,8 +37,10 @@ struct Harness {
     QPlainTextEdit* txtMain;
     QPlainTextEdit* txtNote;
     QLineEdit* txtFind;
-    RecordCursor cursor;
+    Book reading;
+    RecordCursor& cursor = reading.cursor();
     std::unique_ptr<PageView> view;
+    std::unique_ptr<NoteKeeper> keeper; // the note box follows the page
     int fontsApplied = 0;
 };
 
@@ -98,7 +103,7 @@ private Q_SLOTS:
         QCOMPARE(h.cursor.id(), startId); // back on the page's first section
     }
 
-    void compositionDoesNotRecompose()
+    void compositionReadsWithoutMoving()
     {
         Harness h(labelledBook());
         h.ctx.display().ParagraphsPerPage = 4;
@@ -106,10 +111,12 @@ private Q_SLOTS:
         QSignalSpy moved(&h.cursor, &RecordCursor::reposition);
         QSignalSpy changed(h.txtMain, &QPlainTextEdit::textChanged);
         h.cursor.moveNext();
-        // One move, four steps of the walk and the return, each repositioning;
-        // the page box is emptied and filled once.
-        QCOMPARE(moved.count(), 6);
-        QCOMPARE(changed.count(), 2);
+        // The page is read without moving the cursor: one move, one
+        // reposition, and the page box filled once, with the new page.
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(h.view->pageText().startsWith(QStringLiteral("Section 2 text.")));
+        QCOMPARE(h.cursor.id(), 2);
         QVERIFY(!h.ctx.flags.gComposing);
     }
 
@@ -203,42 +210,6 @@ private Q_SLOTS:
         QVERIFY(h.view->open());
         QVERIFY(h.prompter.messages.isEmpty());
         QCOMPARE(h.window.windowTitle(), QStringLiteral("Corvessa"));
-    }
-
-    void noteFollowsThePage()
-    {
-        Harness h(labelledBook());
-        QVERIFY(h.view->open());
-        h.txtNote->setPlainText(QStringLiteral("Edited"));
-        QVERIFY(h.cursor.hasPendingNote());
-        h.cursor.moveNext();
-        QCOMPARE(h.book.storedNote(1), QStringLiteral("Edited"));
-        QCOMPARE(h.txtNote->toPlainText(), QString()); // section 2 has no note
-        QVERIFY(!h.cursor.hasPendingNote()); // showing a note is not editing it
-        h.cursor.movePrevious();
-        QCOMPARE(h.txtNote->toPlainText(), QStringLiteral("Edited"));
-    }
-
-    void failedNoteWriteIsReportedAfterThePage()
-    {
-        Harness h(labelledBook());
-        QVERIFY(h.view->open());
-        if (!h.book.setReadOnly(true))
-            QSKIP("this file system cannot make the book read-only");
-        h.txtNote->setPlainText(QStringLiteral("Kept in memory"));
-        h.cursor.moveNext();
-        QVERIFY(h.prompter.messages.isEmpty()); // not in the middle of the move
-        QVERIFY(h.view->pageText().startsWith(QStringLiteral("Section 2 text.")));
-
-        h.prompter.expect(MsgAnswer::Ok);
-        QTRY_COMPARE(h.prompter.messages.size(), 1);
-        QCOMPARE(h.prompter.last().icon, MsgIcon::Exclamation);
-        QVERIFY(
-            h.prompter.last().text.startsWith(QStringLiteral("Your note could not be saved to the book:")));
-        QVERIFY(h.cursor.hasPendingNote());
-        h.cursor.movePrevious();
-        QCOMPARE(h.txtNote->toPlainText(), QStringLiteral("Kept in memory"));
-        QVERIFY(h.book.setReadOnly(false));
     }
 
     void applyDisplaySettingsRecomposes()

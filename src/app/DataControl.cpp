@@ -49,8 +49,9 @@ QIcon arrowIcon(Arrow arrow, const QColor& colour)
 }
 }
 
-DataControl::DataControl(QWidget* parent)
+DataControl::DataControl(RecordCursor& cursor, QWidget* parent)
     : QWidget(parent)
+    , m_cursor(cursor)
     , m_caption(new QLabel(this))
 {
     auto* layout = new QHBoxLayout(this);

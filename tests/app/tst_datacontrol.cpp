@@ -28,7 +28,8 @@ private Q_SLOTS:
         QFETCH(int, expectedId);
         QFETCH(int, repositions);
         BookFixture book(BookFixture::numbered(5));
-        DataControl datMain;
+        RecordCursor cursor;
+        DataControl datMain(cursor);
         datMain.setCaption(QStringLiteral("Click to move around"));
         datMain.resize(186, 20);
         datMain.cursor().setDatabaseName(book.path());
@@ -50,7 +51,8 @@ private Q_SLOTS:
 
     void captionFitsItsFixedSize()
     {
-        DataControl datMain;
+        RecordCursor cursor;
+        DataControl datMain(cursor);
         datMain.resize(186, 20);
         datMain.setCaption(QStringLiteral("Click to move around"));
         datMain.show();

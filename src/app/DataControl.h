@@ -1,7 +1,7 @@
 #pragma once
 // The data-control widget: a caption between four arrow buttons (first,
-// previous, next, last) over its own record cursor. Stepping beyond either end
-// stays on the end record.
+// previous, next, last) over the book's record cursor. Stepping beyond
+// either end stays on the end record.
 
 #include "RecordCursor.h"
 
@@ -13,7 +13,7 @@ class QToolButton;
 class DataControl : public QWidget {
     Q_OBJECT
 public:
-    explicit DataControl(QWidget* parent = nullptr);
+    explicit DataControl(RecordCursor& cursor, QWidget* parent = nullptr);
     RecordCursor& cursor() { return m_cursor; }
     const RecordCursor& cursor() const { return m_cursor; }
     void setCaption(const QString& caption);
@@ -28,7 +28,7 @@ private:
     void step(int which);
     void fitCaption();
 
-    RecordCursor m_cursor;
+    RecordCursor& m_cursor;
     QLabel* m_caption;
     QToolButton* m_buttons[4];
     // What the caption was last fitted to, so that the same fit is not

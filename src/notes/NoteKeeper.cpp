@@ -1,0 +1,379 @@
+#include "NoteKeeper.h"
+
+#include "AppContext.h"
+#include "Book.h"
+#include "BookTable.h"
+#include "Database.h"
+#include "NoteBox.h"
+#include "PageView.h"
+#include "Prompter.h"
+#include "RecordCursor.h"
+#include "SettingsStore.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QStandardPaths>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+#include <sqlite3.h>
+
+namespace {
+QString excerpt(const QString& text)
+{
+    constexpr qsizetype shown = 200;
+    return text.size() > shown ? text.left(shown) + QStringLiteral("…") : text;
+}
+
+// Asked so that the answer a reader gives by pressing Enter keeps the note.
+QString noteLostQuestion(const QString& error, bool keptForNextStart)
+{
+    return QStringLiteral("Your note could not be saved to the book:\r\n\r\n") + error
+        + (keptForNextStart
+                ? QStringLiteral("\r\n\r\nKeep Corvessa open so that your note can still be saved? "
+                                 "Choose No to quit; the note is kept and offered again at the next start.")
+                : QStringLiteral("\r\n\r\nKeep Corvessa open so that your note can still be saved? "
+                                 "Choose No to quit and lose the note."));
+}
+}
+
+NoteKeeper::NoteKeeper(AppContext& ctx, Book& book, PageView& page, NoteWidgets widgets, QObject* parent)
+    : QObject(parent)
+    , m_ctx(ctx)
+    , m_book(book)
+    , m_w(widgets)
+    , m_noteBox(new NoteBox(widgets.txtNote, this))
+{
+    if (m_ctx.store)
+        m_recovery = std::make_unique<NoteRecovery>(NoteRecovery::besideSettings(m_ctx.store->path()));
+
+    m_autosave.setSingleShot(true);
+    connect(&m_autosave, &QTimer::timeout, this, &NoteKeeper::autosave);
+    // The box follows the page: it is filled once the page of its section stands.
+    connect(&page, &PageView::sectionShown, this, &NoteKeeper::showNote);
+    connect(m_w.txtNote, &QPlainTextEdit::textChanged, this, &NoteKeeper::noteTyped);
+    connect(&cursor(), &RecordCursor::reposition, this, &NoteKeeper::afterMove);
+    connect(&cursor(), &RecordCursor::noteWriteFailed, this, &NoteKeeper::writeFailed);
+    connect(&cursor(), &RecordCursor::noteMerged, this, &NoteKeeper::merged);
+}
+
+NoteKeeper::~NoteKeeper() = default;
+
+RecordCursor& NoteKeeper::cursor() const
+{
+    return m_book.cursor();
+}
+
+QString NoteKeeper::bookPath() const
+{
+    return cursor().databaseName();
+}
+
+void NoteKeeper::showNote()
+{
+    m_showing = true;
+    m_w.txtNote->setPlainText(cursor().note());
+    m_showing = false;
+}
+
+void NoteKeeper::noteTyped()
+{
+    if (m_showing || m_ctx.flags.gComposing)
+        return;
+    // First the edit goes to the section's note field, then the autosave
+    // waits for the pause: one handler, so the order cannot change.
+    cursor().editNote(m_w.txtNote->toPlainText());
+    if (cursor().hasPendingNote()) {
+        m_pending = true;
+        scheduleAutosave();
+    }
+}
+
+// A pause in the typing writes the note, and so does continuous typing, at
+// the latest kMaxWaitMs after the first keystroke that is not yet written.
+void NoteKeeper::scheduleAutosave()
+{
+    if (!m_unsavedSince.isValid())
+        m_unsavedSince.start();
+    const qint64 left = std::max<qint64>(0, kMaxWaitMs - m_unsavedSince.elapsed());
+    m_autosave.start(int(std::min<qint64>(kPauseMs, left)));
+}
+
+void NoteKeeper::autosave()
+{
+    m_unsavedSince.invalidate();
+    if (!cursor().hasPendingNote()) {
+        afterMove();
+        return;
+    }
+    // A box the reader has just emptied is no note yet: it becomes a blank
+    // when the reader leaves it, and that is what is written then.
+    if (m_w.txtNote->document()->isEmpty() && cursor().hasCurrent()) {
+        for (const RecoveredNote& note : pendingNotes()) {
+            if (note.id == cursor().id() && note.text.isEmpty()) {
+                m_autosave.start(kPauseMs);
+                return;
+            }
+        }
+    }
+    // While the book refuses the note, each try may wait on another
+    // program's lock: typing then only goes to the recovery file, and the
+    // book is tried again every kRetryMs.
+    if (m_sinceFailure.isValid() && m_sinceFailure.elapsed() < kRetryMs) {
+        keepPendingNotes();
+        m_autosave.start(int(kRetryMs - m_sinceFailure.elapsed()));
+        return;
+    }
+    QString error;
+    if (cursor().flushNote(&error)) {
+        m_sinceFailure.invalidate();
+        afterMove();
+        return;
+    }
+    m_sinceFailure.start();
+    // Told when the reader leaves the section, or at exit; until then the
+    // note is kept on disk and tried again.
+    keepPendingNotes();
+    m_autosave.start(kRetryMs);
+}
+
+void NoteKeeper::afterMove()
+{
+    if (cursor().hasPendingNote() || !m_pending)
+        return;
+    // What was pending has been written.
+    m_pending = false;
+    m_sinceFailure.invalidate();
+    if (m_kept)
+        keepPendingNotes();
+    // A note was written after all: a book announced read-only is writable
+    // again, and a later failure is worth telling.
+    m_readOnly = false;
+}
+
+void NoteKeeper::writeFailed(const QString& error)
+{
+    m_pending = true;
+    m_sinceFailure.start();
+    keepPendingNotes();
+    m_autosave.start(kRetryMs);
+    // The write fails inside a move, often before the page of the move is
+    // composed; the reader is told once the page stands.
+    QTimer::singleShot(0, this, [this, error] { reportFailure(error); });
+}
+
+void NoteKeeper::reportFailure(const QString& error)
+{
+    if (m_readOnly || !m_ctx.prompter)
+        return;
+    m_ctx.prompter->message(QStringLiteral("Your note could not be saved to the book:\r\n\r\n%1\r\n\r\n"
+                                           "It is kept, and will be saved at the next chance.")
+                                .arg(error),
+        MsgIcon::Exclamation);
+}
+
+void NoteKeeper::merged(int id, const QString& section, int page)
+{
+    if (cursor().hasCurrent() && cursor().id() == id && !m_w.txtNote->isReadOnly()) {
+        // The box shows the note as it now is, the caret after the reader's own text.
+        showNote();
+        m_w.txtNote->moveCursor(QTextCursor::End);
+    }
+    const QString where = section.isEmpty() ? QStringLiteral("page %1").arg(page)
+                                            : QStringLiteral("section %1, page %2").arg(section).arg(page);
+    QTimer::singleShot(0, this, [this, where] {
+        if (m_ctx.prompter)
+            m_ctx.prompter->message(
+                QStringLiteral("The note on %1 was changed by another copy of Corvessa (or another program) "
+                               "after this one read it.\r\n\r\nBoth texts are kept in the note: first the "
+                               "other one, then yours, after an empty line.")
+                    .arg(where),
+                MsgIcon::Exclamation);
+    });
+}
+
+bool NoteKeeper::openElsewhere()
+{
+    // One lock file per book, named by the book's full path, in the user's
+    // runtime folder: it goes when the copy that holds it ends, even by a
+    // crash (its process is gone).
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    const QString book = QFileInfo(bookPath()).canonicalFilePath();
+    if (book.isEmpty())
+        return false;
+    const QByteArray name = QCryptographicHash::hash(book.toUtf8(), QCryptographicHash::Sha1).toHex();
+    auto lock = std::make_unique<QLockFile>(
+        folder + QStringLiteral("/corvessa-book-") + QString::fromLatin1(name) + QStringLiteral(".lock"));
+    lock->setStaleLockTime(0); // held for the whole run: only a lock whose process is gone is stale
+    if (lock->tryLock(0)) {
+        m_openHere = std::move(lock);
+        return false;
+    }
+    return lock->error() == QLockFile::LockFailedError;
+}
+
+bool NoteKeeper::settleForExit(bool unattended)
+{
+    bool written = false;
+    QString error;
+    {
+        // The question below is the one message about it; the cursor's own
+        // report of a failed write would only come first and say the same.
+        const QSignalBlocker quiet(&cursor());
+        written = cursor().flushNote(&error);
+    }
+    if (written)
+        return true;
+    // A reader's note is never dropped without the reader saying so; with
+    // nobody to ask, it goes where the next start finds it.
+    const bool kept = keepPendingNotes();
+    if (unattended)
+        return true;
+    return m_ctx.prompter
+        && m_ctx.prompter->message(noteLostQuestion(error, kept), MsgIcon::Question, MsgButtons::YesNo)
+        == MsgAnswer::No;
+}
+
+QList<RecoveredNote> NoteKeeper::pendingNotes() const
+{
+    QList<RecoveredNote> notes;
+    const BookTable* table = cursor().table();
+    if (!table || !table->hasPending())
+        return notes;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->isPending(row))
+            notes.append(
+                RecoveredNote { table->id(row), table->roman(row), table->page(row), table->note(row) });
+    }
+    return notes;
+}
+
+bool NoteKeeper::keepPendingNotes()
+{
+    const QList<RecoveredNote> pending = pendingNotes();
+    if (pending.isEmpty() && !m_kept)
+        return true;
+    if (!m_recovery)
+        return pending.isEmpty();
+    if (!m_recovery->keep(bookPath(), pending + m_unplaced))
+        return false;
+    m_kept = !pending.isEmpty();
+    return true;
+}
+
+bool NoteKeeper::bookWritable(const QString& path)
+{
+    if (!QFileInfo(QFileInfo(path).absolutePath()).isWritable())
+        return false;
+    try {
+        Database probe(path, Database::Mode::ReadWrite);
+        return sqlite3_db_readonly(probe.handle(), "main") == 0;
+    } catch (const BookError&) {
+        return false;
+    }
+}
+
+void NoteKeeper::checkAtStart()
+{
+    // Runs before the first page is painted: asking for the count here would
+    // hold the window until the whole book is read.
+    if (cursor().sourceIsTable() && cursor().isEmpty()) {
+        // Nothing to read and no section to hold a note: the box takes no typing.
+        m_w.txtNote->setReadOnly(true);
+        if (m_ctx.prompter)
+            m_ctx.prompter->message(
+                QStringLiteral(
+                    "The book %1 holds no sections: its table tblMain is empty, so there is nothing "
+                    "to show.\r\n\r\nA book is made from a text file with corvessa-book.")
+                    .arg(QDir::toNativeSeparators(QFileInfo(bookPath()).absoluteFilePath())),
+                MsgIcon::Information);
+        return;
+    }
+    if (!bookWritable(bookPath())) {
+        m_readOnly = true;
+        if (m_ctx.prompter)
+            m_ctx.prompter->message(
+                QStringLiteral(
+                    "The book %1 cannot be written (it is read-only, or its folder is), so notes "
+                    "cannot be saved to it.\r\n\r\nWhat you type is kept, and saved as soon as the "
+                    "book can be written; notes not saved by the end are offered again at the "
+                    "next start.")
+                    .arg(QDir::toNativeSeparators(QFileInfo(bookPath()).absoluteFilePath())),
+                MsgIcon::Exclamation);
+    }
+    if (openElsewhere() && m_ctx.prompter)
+        m_ctx.prompter->message(
+            QStringLiteral("The book %1 is open in another copy of Corvessa as well.\r\n\r\nNotes written "
+                           "in both are all kept: where both copies change the same note, it keeps both "
+                           "texts, and you are told.")
+                .arg(QDir::toNativeSeparators(QFileInfo(bookPath()).absoluteFilePath())),
+            MsgIcon::Information);
+    offerRecovered();
+}
+
+void NoteKeeper::offerRecovered()
+{
+    if (!m_recovery || !cursor().table())
+        return;
+    const BookTable& table = *cursor().table();
+    m_unplaced.clear();
+    for (const RecoveredNote& note : m_recovery->notesFor(bookPath())) {
+        int row = -1;
+        for (int r = 0; r < table.rowCount() && row < 0; ++r) {
+            if (table.id(r) == note.id)
+                row = r;
+        }
+        if (row < 0) {
+            m_unplaced.append(note); // not in this book as it stands; kept for later
+            continue;
+        }
+        if (table.note(row) == note.text)
+            continue; // written after all
+        const QString where = note.section.isEmpty()
+            ? QStringLiteral("page %1").arg(note.page)
+            : QStringLiteral("%1, page %2").arg(note.section).arg(note.page);
+        const MsgAnswer answer = m_ctx.prompter
+            ? m_ctx.prompter->message(QStringLiteral("A note you were writing on section %1 was not saved. "
+                                                     "Restore it?\r\n\r\n%2")
+                                          .arg(where, excerpt(note.text)),
+                MsgIcon::Question, MsgButtons::YesNo)
+            : MsgAnswer::No;
+        if (answer == MsgAnswer::Yes)
+            restore(note);
+    }
+    // What the book still refuses stays on disk; a note the reader declined goes.
+    m_pending = cursor().hasPendingNote();
+    m_kept = true;
+    keepPendingNotes();
+}
+
+void NoteKeeper::restore(const RecoveredNote& note)
+{
+    RecordCursor& c = cursor();
+    AppFlags& flags = m_ctx.flags;
+    const CursorBookmark back = c.bookmark();
+    // A walk to the section and back, composing only the page it ends on.
+    const bool composing = flags.gComposing;
+    flags.gComposing = true;
+    bool found = false;
+    try {
+        c.findFirst(QStringLiteral("ID = %1").arg(note.id));
+        found = !c.noMatch() && c.id() == note.id;
+        if (found)
+            c.editNote(note.text);
+    } catch (const std::exception&) {
+    }
+    if (found)
+        c.flushNote();
+    flags.gComposing = composing;
+    try {
+        c.setBookmark(back);
+    } catch (const std::exception&) {
+    }
+}

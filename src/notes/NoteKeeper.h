@@ -1,0 +1,106 @@
+#pragma once
+// The one owner of the reader's note, from the note box to the book file:
+// - the box shows the note of the section the page begins with, and what
+//   the reader types is handed to the cursor's note field at once;
+// - the empty-note rule of the box (NoteBox);
+// - a note being typed is written to the book a second after the typing
+//   pauses, and never later than two seconds after the first keystroke not
+//   yet written, pause or no pause, so a crash or a power cut loses at most
+//   those seconds (the cursor itself writes it when the reader leaves the
+//   section);
+// - a note is written only over what this copy last read: when another
+//   copy of the program (or another program) has changed it meanwhile, the
+//   note keeps both texts and the reader is told; a book that another copy
+//   has open is announced once, at start;
+// - a note the book refuses (read-only, locked, a full disk) is reported
+//   once the page stands, retried every few seconds, and kept in a recovery
+//   file beside the settings, which the next start offers back;
+// - at exit the note is written, or kept and the reader asked whether to
+//   quit without it;
+// - a read-only book and an empty one are announced once, at start.
+
+#include "NoteRecovery.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <memory>
+
+class QLockFile;
+
+struct AppContext;
+class Book;
+class NoteBox;
+class PageView;
+class QPlainTextEdit;
+class RecordCursor;
+
+struct NoteWidgets {
+    QPlainTextEdit* txtNote = nullptr;
+};
+
+class NoteKeeper : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kPauseMs = 1000; // after the last keystroke
+    static constexpr int kMaxWaitMs = 2000; // after the first keystroke not yet written
+    static constexpr int kRetryMs = 5000;
+
+    // Binds the box to the section of each page the view shows.
+    NoteKeeper(AppContext& ctx, Book& book, PageView& page, NoteWidgets widgets, QObject* parent = nullptr);
+    ~NoteKeeper() override;
+
+    NoteBox& noteBox() const { return *m_noteBox; }
+
+    // The start-up checks, once the book is open and the window up: the
+    // empty-book, read-only and open-elsewhere notices, then each recovered
+    // note.
+    void checkAtStart();
+
+    // For the end of the run: writes the pending note. When the book
+    // refuses it, keeps it in the recovery file and, unless nobody is there
+    // to answer, asks the reader whether to quit without it. True when the
+    // run may end.
+    bool settleForExit(bool unattended);
+
+    // The notes the book holds pending, kept in the recovery file; true when
+    // there were none or they are kept.
+    bool keepPendingNotes();
+    // True when the book file and its folder can be written (the journal
+    // goes beside the file).
+    static bool bookWritable(const QString& path);
+
+    NoteRecovery* recovery() { return m_recovery.get(); }
+    const QTimer& autosaveTimer() const { return m_autosave; }
+
+private:
+    void showNote();
+    void noteTyped();
+    void autosave();
+    void afterMove();
+    void writeFailed(const QString& error);
+    void reportFailure(const QString& error);
+    void merged(int id, const QString& section, int page);
+    void scheduleAutosave();
+    bool openElsewhere();
+    void offerRecovered();
+    void restore(const RecoveredNote& note);
+    QList<RecoveredNote> pendingNotes() const;
+    RecordCursor& cursor() const;
+    QString bookPath() const;
+
+    AppContext& m_ctx;
+    Book& m_book;
+    NoteWidgets m_w;
+    NoteBox* m_noteBox;
+    std::unique_ptr<NoteRecovery> m_recovery; // none without a settings store
+    QTimer m_autosave;
+    QElapsedTimer m_unsavedSince; // valid while typing waits to be written
+    QElapsedTimer m_sinceFailure; // valid while the book refuses the note
+    std::unique_ptr<QLockFile> m_openHere; // says to other copies that this one has the book open
+    bool m_showing = false; // the box is being filled with the section's note
+    bool m_kept = false; // the recovery file may hold notes of this book
+    QList<RecoveredNote> m_unplaced; // kept for record IDs this book lacks
+    bool m_readOnly = false; // announced at start: each failed write would only repeat it
+    bool m_pending = false; // a note was pending at the last look
+};

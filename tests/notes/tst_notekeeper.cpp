@@ -1,0 +1,217 @@
+#include "Database.h"
+#include "ReadingHarness.h"
+#include "SettingsStore.h"
+#include "TestMain.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+// Sections 1 to 6, one to a page; section 1 carries a note.
+std::vector<FixtureSection> keptBook()
+{
+    auto sections = BookFixture::numbered(6);
+    sections[0].note = QStringLiteral("First note");
+    return sections;
+}
+}
+
+class TestNoteKeeper : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void noteFollowsThePage()
+    {
+        ReadingHarness h(keptBook());
+        h.start();
+        QVERIFY(h.ready());
+        QPlainTextEdit* txtNote = h.window->controls().txtNote;
+        QCOMPARE(txtNote->toPlainText(), QStringLiteral("First note"));
+        txtNote->setPlainText(QStringLiteral("Edited"));
+        QVERIFY(h.cursor().hasPendingNote());
+        h.cursor().moveNext();
+        QCOMPARE(h.book.storedNote(1), QStringLiteral("Edited"));
+        QCOMPARE(txtNote->toPlainText(), QString()); // section 2 has no note
+        QVERIFY(!h.cursor().hasPendingNote()); // showing a note is not editing it
+        h.cursor().movePrevious();
+        QCOMPARE(txtNote->toPlainText(), QStringLiteral("Edited"));
+    }
+
+    void failedNoteWriteIsReportedAfterThePage()
+    {
+        ReadingHarness h(keptBook());
+        h.start();
+        QVERIFY(h.ready());
+        if (!h.book.setReadOnly(true))
+            QSKIP("this file system cannot make the book read-only");
+        QPlainTextEdit* txtNote = h.window->controls().txtNote;
+        txtNote->setPlainText(QStringLiteral("Kept in memory"));
+        h.cursor().moveNext();
+        QVERIFY(h.prompter.messages.isEmpty()); // not in the middle of the move
+        QVERIFY(h.page->pageText().startsWith(QStringLiteral("Section 2 text.")));
+
+        h.prompter.expect(MsgAnswer::Ok);
+        QTRY_COMPARE(h.prompter.messages.size(), 1);
+        QCOMPARE(h.prompter.last().icon, MsgIcon::Exclamation);
+        QVERIFY(
+            h.prompter.last().text.startsWith(QStringLiteral("Your note could not be saved to the book:")));
+        QVERIFY(h.cursor().hasPendingNote());
+        h.cursor().movePrevious();
+        QCOMPARE(txtNote->toPlainText(), QStringLiteral("Kept in memory"));
+        QVERIFY(h.book.setReadOnly(false));
+    }
+
+    // Another copy changed the note after this one read it: the note keeps
+    // both, the box shows it so, and the reader is told once the page stands.
+    void noteChangedElsewhereKeepsBoth()
+    {
+        ReadingHarness h(keptBook());
+        h.start();
+        QVERIFY(h.ready());
+        {
+            Database other(h.book.path(), Database::Mode::ReadWrite);
+            other.exec("UPDATE tblMain SET note = 'Written in the other copy' WHERE ID = 1");
+        }
+        QPlainTextEdit* txtNote = h.window->controls().txtNote;
+        txtNote->setPlainText(QStringLiteral("First note, and mine"));
+        h.cursor().moveNext();
+        QVERIFY(h.prompter.messages.isEmpty()); // not in the middle of the move
+        h.prompter.expect(MsgAnswer::Ok);
+        QTRY_COMPARE(h.prompter.messages.size(), 1);
+        QCOMPARE(h.prompter.last().icon, MsgIcon::Exclamation);
+        QVERIFY(h.prompter.last().text.contains(QStringLiteral("changed by another copy of Corvessa")));
+        QVERIFY(h.prompter.last().text.contains(QStringLiteral("section 1, page 1")));
+        const QString both = QStringLiteral("Written in the other copy\n\nFirst note, and mine");
+        QCOMPARE(h.book.storedNote(1), both);
+        h.cursor().movePrevious();
+        QCOMPARE(txtNote->toPlainText(), both);
+    }
+
+    // A second copy on the same book says so once at start; the first,
+    // alone until then, says nothing.
+    void secondCopySaysSoAtStart()
+    {
+        ReadingHarness first(keptBook());
+        first.start();
+        QVERIFY(first.ready());
+        first.keeper->checkAtStart();
+        QVERIFY(first.prompter.messages.isEmpty());
+
+        ReadingHarness second(keptBook());
+        second.ctx.bookPath = first.book.path();
+        second.start();
+        QVERIFY(second.ready());
+        second.prompter.expect(MsgAnswer::Ok);
+        second.keeper->checkAtStart();
+        QCOMPARE(second.prompter.messages.size(), 1);
+        QCOMPARE(second.prompter.last().icon, MsgIcon::Information);
+        QVERIFY(second.prompter.last().text.contains(QStringLiteral("is open in another copy of Corvessa")));
+
+        // Once the first copy is gone, a new one is alone again.
+        first.window.reset();
+        first.keeper.reset();
+        ReadingHarness third(keptBook());
+        third.ctx.bookPath = first.book.path();
+        second.keeper.reset(); // the second copy ends too
+        third.start();
+        QVERIFY(third.ready());
+        third.keeper->checkAtStart();
+        QVERIFY(third.prompter.messages.isEmpty());
+    }
+
+    // The exit asks about a note the book refuses, and a No ends the run
+    // without it; with nobody to ask, the run ends at once.
+    void exitSettlesTheNote_data()
+    {
+        QTest::addColumn<bool>("unattended");
+        QTest::addColumn<int>("answer"); // MsgAnswer, when asked
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("reader keeps the program open") << false << int(MsgAnswer::Yes) << false;
+        QTest::newRow("reader quits without the note") << false << int(MsgAnswer::No) << true;
+        QTest::newRow("nobody to ask") << true << -1 << true;
+    }
+    void exitSettlesTheNote()
+    {
+        QFETCH(bool, unattended);
+        QFETCH(int, answer);
+        QFETCH(bool, ends);
+        ReadingHarness h(keptBook());
+        h.start();
+        QVERIFY(h.ready());
+        if (!h.book.setReadOnly(true))
+            QSKIP("this file system cannot make the book read-only");
+        h.window->controls().txtNote->setPlainText(QStringLiteral("Not yet written"));
+        if (answer >= 0)
+            h.prompter.expect(MsgAnswer(answer));
+        QCOMPARE(h.keeper->settleForExit(unattended), ends);
+        QCOMPARE(h.prompter.messages.size(), answer >= 0 ? 1 : 0);
+        if (answer >= 0) {
+            QCOMPARE(h.prompter.last().icon, MsgIcon::Question);
+            QVERIFY(h.prompter.last().text.contains(QStringLiteral("Choose No to quit and lose the note.")));
+        }
+        QVERIFY(h.cursor().hasPendingNote()); // nothing dropped while the program runs
+        QVERIFY(h.book.setReadOnly(false));
+        QVERIFY(h.keeper->settleForExit(false)); // written now, nothing asked
+        QCOMPARE(h.book.storedNote(1), QStringLiteral("Not yet written"));
+    }
+
+    void failedNoteAtExitAsks()
+    {
+        QTemporaryDir folder;
+        const QString ini = folder.filePath(QStringLiteral("vorlend.ini"));
+        SettingsStore store(ini);
+        ReadingHarness h(BookFixture::numbered(4));
+        h.ctx.store = &store;
+        h.start();
+        QVERIFY(h.ready());
+        QVERIFY(h.show());
+        BookFixture& book = h.book;
+        RecordCursor& cursor = h.cursor();
+        cursor.editNote(QStringLiteral("A thought worth keeping"));
+        if (!book.setReadOnly(true))
+            QSKIP("this file system cannot make the book read-only");
+
+        // Yes, keep it open: the window stays, nothing is saved, the note is still held.
+        h.prompter.expect(MsgAnswer::Yes);
+        QVERIFY(!h.window->close());
+        QCOMPARE(h.prompter.messages.size(), 1);
+        QCOMPARE(h.prompter.last().buttons, MsgButtons::YesNo);
+        QCOMPARE(h.prompter.last().icon, MsgIcon::Question);
+        // The question names what went wrong.
+        QVERIFY(!h.prompter.last().text.contains(QStringLiteral(":\r\n\r\n\r\n\r\nKeep")));
+        QVERIFY(h.window->isVisible());
+        QVERIFY(!QFile::exists(ini));
+        QVERIFY(cursor.hasPendingNote());
+
+        // No: the reader chose to quit without it.
+        h.prompter.expect(MsgAnswer::No);
+        QVERIFY(h.window->close());
+        QVERIFY(!h.window->isVisible());
+        QVERIFY(QFile::exists(ini));
+        QVERIFY(book.setReadOnly(false));
+    }
+
+    void noteWrittenOnceTheBookIsWritableAgain()
+    {
+        ReadingHarness h(BookFixture::numbered(4));
+        h.start();
+        QVERIFY(h.ready());
+        QVERIFY(h.show());
+        BookFixture& book = h.book;
+        RecordCursor& cursor = h.cursor();
+        cursor.editNote(QStringLiteral("Second try"));
+        if (!book.setReadOnly(true))
+            QSKIP("this file system cannot make the book read-only");
+        h.prompter.expect(MsgAnswer::Yes);
+        QVERIFY(!h.window->close());
+
+        QVERIFY(book.setReadOnly(false));
+        QVERIFY(h.window->close()); // no question this time
+        QCOMPARE(h.prompter.messages.size(), 1);
+        QCOMPARE(book.storedNote(1), QStringLiteral("Second try"));
+    }
+};
+
+CORVESSA_TEST(TestNoteKeeper)
+#include "tst_notekeeper.moc"
