@@ -1,24 +1,51 @@
 #!/usr/bin/env bash
-# Installs from Debian's packages whatever the build, the tests and the sample
-# book need and this machine lacks. Safe to run again: it does nothing when all
-# is there.
+# Installs from Debian's packages whatever this machine lacks:
+#
+#   scripts/install-deps.sh run     what building and running the program and
+#                                   building the sample book need
+#   scripts/install-deps.sh test    that, and what the tests need besides
+#
+# Safe to run again: it does nothing when all is there.
 set -euo pipefail
+
+what="${1:-test}"
+case "$what" in
+run | test) ;;
+*) echo "Usage: scripts/install-deps.sh run|test" >&2; exit 2 ;;
+esac
 
 packages=(
     g++ make cmake pkg-config
-    mdbtools desktop-file-utils appstream
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
     libsqlite3-dev libfontconfig-dev
+    # The public-domain King James text the sample book is built from.
     bible-kjv bible-kjv-text
-    xvfb xauth fonts-dejavu-core
-    # The faces the tests set text in (DejaVu with its italics), and the metric
-    # twins of the fonts the program names (Times New Roman, Arial).
-    fonts-dejavu-extra fonts-liberation2 fontconfig
-    # pdftotext, with which the tests read a printed PDF back.
-    poppler-utils
-    # The sanitized build of the tests and the fuzz targets.
-    clang libclang-rt-14-dev
+    # The metric twins of the fonts the program names (Times New Roman,
+    # Arial), and a face for everything else.
+    fonts-liberation2 fonts-dejavu-core fontconfig
 )
+# On a Wayland desktop the program runs natively with Qt's Wayland plugin.
+if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    packages+=(qt6-wayland)
+fi
+if [ "$what" = test ]; then
+    packages+=(
+        # The tests run the program without a desktop, and on a private X server.
+        xvfb xauth
+        # The faces the tests set text in (DejaVu with its italics).
+        fonts-dejavu-extra
+        # Importing older desktop-database books.
+        mdbtools
+        # The validators of the install test, and the file-type database it checks.
+        desktop-file-utils appstream shared-mime-info
+        # pdftotext, with which the tests read a printed PDF back.
+        poppler-utils
+        # The sanitized build of the tests and the fuzz targets.
+        clang libclang-rt-14-dev
+        # The Debian package and its lintian check.
+        debhelper dpkg-dev lintian
+    )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -236,7 +236,7 @@ bool frmMain::load(QWidget* splash)
     } else {
         path = findBook(m_ctx.locations);
         if (path.isEmpty())
-            missing = bookNotFoundMessage();
+            missing = bookNotFoundMessage(m_ctx.locations);
     }
     if (!missing.isEmpty()) {
         // The splash would stand over the message, both centred.

@@ -26,8 +26,7 @@ QStringList bookCandidates(const BookLocations& where);
 // The first candidate that exists, or an empty string.
 QString findBook(const BookLocations& where);
 
-inline QString bookNotFoundMessage()
-{
-    return QStringLiteral("Unable to find: ") + kBookFileName + QStringLiteral("\r\n\r\n")
-        + QStringLiteral("Please make sure it is in the same directory as this program.");
-}
+// The message when no place holds the book: the words kept from the first
+// version of the program, then the places actually searched, so the reader
+// knows where to put the file.
+QString bookNotFoundMessage(const BookLocations& where);

@@ -227,7 +227,7 @@ private Q_SLOTS:
         if (named)
             QVERIFY(message.text.startsWith(QStringLiteral("Unable to find: ") + missing));
         else
-            QCOMPARE(message.text, bookNotFoundMessage());
+            QCOMPARE(message.text, bookNotFoundMessage(h.ctx.locations));
         QVERIFY(!splash.isVisible());
         QVERIFY(!h.window->isVisible());
     }
