@@ -3,7 +3,9 @@
 # Puts the licence line at the top of every source file that lacks one:
 #
 #   // SPDX-License-Identifier: GPL-3.0-or-later     C++ sources and headers
-#   # SPDX-License-Identifier: GPL-3.0-or-later      CMake, shell, awk, make, Python
+#   # SPDX-License-Identifier: GPL-3.0-or-later      CMake, shell, awk, make, Python,
+#                                                    desktop entries
+#   .\" SPDX-License-Identifier: GPL-3.0-or-later     manual pages
 #
 # after a #! line where there is one. A file that already names a licence
 # (any SPDX-License-Identifier in its first lines) is left as it is, so the
@@ -40,7 +42,8 @@ comment_for() {
     case "$1" in
     fuzz/corpus/*) ;;
     *.cpp | *.h) echo '//' ;;
-    CMakeLists.txt | */CMakeLists.txt | *.cmake | *.sh | *.awk | *.py | Makefile | */Makefile | debian/rules | .ci/*) echo '#' ;;
+    CMakeLists.txt | */CMakeLists.txt | *.cmake | *.sh | *.awk | *.py | Makefile | */Makefile | debian/rules | .ci/* | *.desktop) echo '#' ;;
+    *.1) echo '.\"' ;;
     esac
 }
 
