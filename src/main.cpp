@@ -5,23 +5,23 @@
 #include "BookTable.h"
 #include "DeferredPrintSink.h"
 #include "FeastPreparation.h"
+#include "FillTables.h"
 #include "FirstPaint.h"
 #include "FontConfigWarmup.h"
-#include "FillTables.h"
 #include "Navigation.h"
 #include "Notes.h"
 #include "Output.h"
 #include "PageView.h"
+#include "PeakMemory.h"
 #include "QtCommonDialog.h"
 #include "QtPrintSink.h"
 #include "QtPrompter.h"
 #include "Safeguards.h"
 #include "Search.h"
-#include "SplashAwarePrompter.h"
 #include "SettingsStore.h"
+#include "SplashAwarePrompter.h"
 #include "frmMain.h"
 #include "frmSplash.h"
-#include "PeakMemory.h"
 
 #include "Clock.h"
 #include "DataControl.h"
@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <cstdio>
@@ -60,10 +61,11 @@ void addQtOptions(QCommandLineParser& options)
 [[noreturn]] void refuse(const QCommandLineParser& options, const QString& error)
 {
     // Without an application object the parser cannot know the program's name.
-    const QString usage = options.helpText().section(QLatin1Char('\n'), 0, 0).replace(
-        QStringLiteral("<executable_name>"), QStringLiteral("corvessa"));
-    std::fprintf(stderr, "corvessa: %s\n%s\nTry 'corvessa --help' for more.\n", qPrintable(error),
-        qPrintable(usage));
+    const QString usage = options.helpText()
+                              .section(QLatin1Char('\n'), 0, 0)
+                              .replace(QStringLiteral("<executable_name>"), QStringLiteral("corvessa"));
+    std::fprintf(
+        stderr, "corvessa: %s\n%s\nTry 'corvessa --help' for more.\n", qPrintable(error), qPrintable(usage));
     std::exit(2);
 }
 
@@ -72,12 +74,17 @@ void addQtOptions(QCommandLineParser& options)
 bool displayMissing(const QCommandLineParser& options)
 {
     QString platform = options.isSet(QStringLiteral("platform")) ? options.value(QStringLiteral("platform"))
-                                                                   : qEnvironmentVariable("QT_QPA_PLATFORM");
+                                                                 : qEnvironmentVariable("QT_QPA_PLATFORM");
     platform = platform.section(QLatin1Char(':'), 0, 0).section(QLatin1Char(';'), 0, 0);
     const bool windowSystem = platform.isEmpty() || platform == QLatin1String("xcb")
         || platform.startsWith(QLatin1String("wayland"));
+    // Without WAYLAND_DISPLAY, a Wayland client tries the compositor's usual socket.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const bool waylandSocket
+        = !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/wayland-0"));
     return windowSystem && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !options.isSet(QStringLiteral("display"));
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !waylandSocket
+        && !options.isSet(QStringLiteral("display"));
 }
 
 }
@@ -107,8 +114,8 @@ int main(int argc, char** argv)
     probe.setFlags(QCommandLineOption::HiddenFromHelp);
     options.addOption(book);
     options.addOption(probe);
-    options.addPositionalArgument(
-        QStringLiteral("FILE"), QStringLiteral("Open the book file FILE (the same as --book FILE)."), QStringLiteral("[FILE]"));
+    options.addPositionalArgument(QStringLiteral("FILE"),
+        QStringLiteral("Open the book file FILE (the same as --book FILE)."), QStringLiteral("[FILE]"));
     addQtOptions(options);
 
     QStringList arguments;
@@ -118,7 +125,8 @@ int main(int argc, char** argv)
         refuse(options, options.errorText());
     const QStringList files = options.positionalArguments();
     if (files.size() > 1)
-        refuse(options, QStringLiteral("only one book can be opened; %1 files were named.").arg(files.size()));
+        refuse(
+            options, QStringLiteral("only one book can be opened; %1 files were named.").arg(files.size()));
     if (!files.isEmpty() && options.isSet(book))
         refuse(options, QStringLiteral("name the book once: with --book or as FILE, not both."));
 

@@ -102,14 +102,15 @@ private Q_SLOTS:
             QStringLiteral("Unable to find: vorlend.mdb\r\n\r\n"
                            "Please make sure it is in the same directory as this program.\r\n\r\n"
                            "Places searched:\r\n")
-                + QStringList({ u + QStringLiteral("/vorlend/vorlend.mdb"),
-                                s + QStringLiteral("/vorlend/vorlend.mdb"), cwd + QStringLiteral("/vorlend.mdb"),
-                                u + QStringLiteral("/mirvane/vorlend/vorlend.mdb"),
-                                s + QStringLiteral("/mirvane/vorlend/vorlend.mdb"),
-                                u + QStringLiteral("/dolvith/vorlend/vorlend.mdb"),
-                                s + QStringLiteral("/dolvith/vorlend/vorlend.mdb"),
-                                u + QStringLiteral("/pevrask/vorlend/vorlend.mdb"),
-                                s + QStringLiteral("/pevrask/vorlend/vorlend.mdb") })
+                + QStringList(
+                    { u + QStringLiteral("/vorlend/vorlend.mdb"), s + QStringLiteral("/vorlend/vorlend.mdb"),
+                        cwd + QStringLiteral("/vorlend.mdb"),
+                        u + QStringLiteral("/mirvane/vorlend/vorlend.mdb"),
+                        s + QStringLiteral("/mirvane/vorlend/vorlend.mdb"),
+                        u + QStringLiteral("/dolvith/vorlend/vorlend.mdb"),
+                        s + QStringLiteral("/dolvith/vorlend/vorlend.mdb"),
+                        u + QStringLiteral("/pevrask/vorlend/vorlend.mdb"),
+                        s + QStringLiteral("/pevrask/vorlend/vorlend.mdb") })
                       .join(QStringLiteral("\r\n")));
         QVERIFY(!QDir(m_where.userRoot).exists()); // the search creates nothing
     }

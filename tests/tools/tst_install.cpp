@@ -6,14 +6,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QMimeDatabase>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
-#include <QImage>
-#include <QMimeDatabase>
-#include <QRegularExpression>
 
 namespace {
 
@@ -116,21 +116,22 @@ private Q_SLOTS:
         QStringList files = filesUnder(m_prefix.path());
         files.removeAll(QStringLiteral("share/vorlend/vorlend.mdb")); // a packager's book, when configured
         QCOMPARE(files,
-            QStringList({ "bin/corvessa", "bin/corvessa-book",
-                "share/applications/org.corvessa.Corvessa.desktop", "share/doc/corvessa/LICENSE",
-                "share/doc/corvessa/README.md", "share/doc/corvessa/book-format.md",
-                "share/doc/corvessa/settings.md", "share/icons/hicolor/128x128/apps/org.corvessa.Corvessa.png",
-                "share/icons/hicolor/16x16/apps/org.corvessa.Corvessa.png",
-                "share/icons/hicolor/22x22/apps/org.corvessa.Corvessa.png",
-                "share/icons/hicolor/24x24/apps/org.corvessa.Corvessa.png",
-                "share/icons/hicolor/256x256/apps/org.corvessa.Corvessa.png",
-                "share/icons/hicolor/32x32/apps/org.corvessa.Corvessa.png",
-                "share/icons/hicolor/48x48/apps/org.corvessa.Corvessa.png",
-                "share/icons/hicolor/64x64/apps/org.corvessa.Corvessa.png",
-                "share/icons/hicolor/scalable/apps/org.corvessa.Corvessa.svg",
-                "share/man/man1/corvessa-book.1", "share/man/man1/corvessa.1",
-                "share/metainfo/org.corvessa.Corvessa.metainfo.xml",
-                "share/mime/packages/org.corvessa.Corvessa.xml" }));
+            QStringList(
+                { "bin/corvessa", "bin/corvessa-book", "share/applications/org.corvessa.Corvessa.desktop",
+                    "share/doc/corvessa/LICENSE", "share/doc/corvessa/README.md",
+                    "share/doc/corvessa/book-format.md", "share/doc/corvessa/settings.md",
+                    "share/icons/hicolor/128x128/apps/org.corvessa.Corvessa.png",
+                    "share/icons/hicolor/16x16/apps/org.corvessa.Corvessa.png",
+                    "share/icons/hicolor/22x22/apps/org.corvessa.Corvessa.png",
+                    "share/icons/hicolor/24x24/apps/org.corvessa.Corvessa.png",
+                    "share/icons/hicolor/256x256/apps/org.corvessa.Corvessa.png",
+                    "share/icons/hicolor/32x32/apps/org.corvessa.Corvessa.png",
+                    "share/icons/hicolor/48x48/apps/org.corvessa.Corvessa.png",
+                    "share/icons/hicolor/64x64/apps/org.corvessa.Corvessa.png",
+                    "share/icons/hicolor/scalable/apps/org.corvessa.Corvessa.svg",
+                    "share/man/man1/corvessa-book.1", "share/man/man1/corvessa.1",
+                    "share/metainfo/org.corvessa.Corvessa.metainfo.xml",
+                    "share/mime/packages/org.corvessa.Corvessa.xml" }));
         for (const char* program : { "bin/corvessa", "bin/corvessa-book" })
             QVERIFY2(QFileInfo(QDir(m_prefix.path()).filePath(program)).isExecutable(), program);
 
@@ -143,11 +144,13 @@ private Q_SLOTS:
 
         // Each size an icon theme looks for, drawn at that size.
         for (int size : { 16, 22, 24, 32, 48, 64, 128, 256 }) {
-            const QString name = QStringLiteral("share/icons/hicolor/%1x%1/apps/org.corvessa.Corvessa.png").arg(size);
+            const QString name
+                = QStringLiteral("share/icons/hicolor/%1x%1/apps/org.corvessa.Corvessa.png").arg(size);
             const QImage png(m_prefix.filePath(name));
             QVERIFY2(!png.isNull(), qPrintable(name));
             QCOMPARE(png.size(), QSize(size, size));
-            QVERIFY2(png.hasAlphaChannel() && png.pixelColor(size / 2, size / 2).alpha() == 255, qPrintable(name));
+            QVERIFY2(
+                png.hasAlphaChannel() && png.pixelColor(size / 2, size / 2).alpha() == 255, qPrintable(name));
         }
 
         QFile icon(m_prefix.filePath("share/icons/hicolor/scalable/apps/org.corvessa.Corvessa.svg"));
@@ -196,9 +199,11 @@ private Q_SLOTS:
         // component's name, which is the desktop file name the program and
         // the desktop match windows by.
         for (const QString& line : (result.out + result.err).split(QLatin1Char('\n'))) {
-            const bool remark = line.contains(QStringLiteral("warning")) || line.contains(QStringLiteral("error"))
+            const bool remark = line.contains(QStringLiteral("warning"))
+                || line.contains(QStringLiteral("error"))
                 || QRegularExpression(QStringLiteral("^[EWIP]: ")).match(line).hasMatch();
-            QVERIFY2(!remark || line.contains(QStringLiteral("cid-contains-uppercase-letter")), qPrintable(line));
+            QVERIFY2(
+                !remark || line.contains(QStringLiteral("cid-contains-uppercase-letter")), qPrintable(line));
         }
     }
 
@@ -240,12 +245,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("error");
         QTest::newRow("unknown option") << QStringList { "--bogus" } << "corvessa: Unknown option 'bogus'.";
-        QTest::newRow("--book without a value") << QStringList { "--book" }
-                                                << "corvessa: Missing value after '--book'.";
+        QTest::newRow("--book without a value")
+            << QStringList { "--book" } << "corvessa: Missing value after '--book'.";
         QTest::newRow("two files") << QStringList { "a.mdb", "b.mdb" }
                                    << "corvessa: only one book can be opened; 2 files were named.";
-        QTest::newRow("--book and a file") << QStringList { "--book", "a.mdb", "b.mdb" }
-                                           << "corvessa: name the book once: with --book or as FILE, not both.";
+        QTest::newRow("--book and a file") << QStringList { "--book", "a.mdb",
+            "b.mdb" } << "corvessa: name the book once: with --book or as FILE, not both.";
     }
 
     void refusesBadOptions()
@@ -260,7 +265,9 @@ private Q_SLOTS:
             QCOMPARE(result.exitCode, 2);
             QCOMPARE(result.out, QString());
             QCOMPARE(result.err,
-                error + QStringLiteral("\nUsage: corvessa [options] [FILE]\nTry 'corvessa --help' for more.\n"));
+                error
+                    + QStringLiteral(
+                        "\nUsage: corvessa [options] [FILE]\nTry 'corvessa --help' for more.\n"));
         }
     }
 
@@ -282,6 +289,7 @@ private Q_SLOTS:
         QFETCH(QStringList, arguments);
         QFETCH(QString, platform);
         QProcessEnvironment environment = m_bare;
+        environment.remove("XDG_RUNTIME_DIR"); // where a compositor's socket might be
         if (!platform.isEmpty())
             environment.insert("QT_QPA_PLATFORM", platform);
         const Run result = run(m_prefix.filePath("bin/corvessa"), arguments, environment, m_home.path());
