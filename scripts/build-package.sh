@@ -58,12 +58,17 @@ fi
 tree="$out/corvessa"
 [ "$fresh" -eq 1 ] && rm -rf "$tree"
 mkdir -p "$tree"
+# Only the compiled tree is kept from the last run: a file since removed from
+# the source must not linger in the copy.
+find "$tree" -mindepth 1 -maxdepth 1 ! -name 'obj-*' -exec rm -rf {} +
 if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     (cd "$source" && git ls-files -z --cached --others --exclude-standard |
         xargs -0 -r sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh |
         tar --null -T - -cf -) | tar -xf - -C "$tree"
 else
-    (cd "$source" && tar --exclude='./build*' --exclude=./books --exclude=./.git -cf - .) | tar -xf - -C "$tree"
+    (cd "$source" && tar --exclude='./build*' --exclude=./books --exclude=./.git --exclude='./obj-*' \
+        --exclude=./debian/corvessa --exclude=./debian/.debhelper --exclude=./debian/files \
+        --exclude='./debian/*.substvars' --exclude=./debian/debhelper-build-stamp -cf - .) | tar -xf - -C "$tree"
 fi
 
 # JOBS, as the Makefile names it, caps the parallel jobs.
@@ -77,10 +82,13 @@ version="$(cd "$tree" && dpkg-parsechangelog -SVersion)"
 arch="$(dpkg-architecture -qDEB_HOST_ARCH)"
 deb="corvessa_${version}_${arch}.deb"
 
-# -nc: a compiled tree from an earlier run is used again.
+# -nc: a compiled tree from an earlier run is used again. dh's record of the
+# steps done goes with the copy (it would skip the build), so configure and
+# make run again and rebuild what changed.
 build() {
     local log="$1"
     rm -f "$out/$deb"
+    rm -f "$tree"/debian/debhelper-build-stamp "$tree"/debian/*.debhelper.log
     local clean=()
     [ -d "$tree/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)" ] && clean=(-nc)
     (cd "$tree" && dpkg-buildpackage -us -uc -b "${clean[@]}") >"$log" 2>&1 || fail "dpkg-buildpackage" "$log"
