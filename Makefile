@@ -10,7 +10,7 @@ SAMPLE    := $(BOOKS)/psalms/vorlend.mdb
 LARGE     := $(BOOKS)/kjv/vorlend.mdb
 HUGE      := $(BOOKS)/kjv8/vorlend.mdb
 
-.PHONY: all deps configure build run test sanitized-test sample-book large-book huge-book bench clean
+.PHONY: all deps configure build program run test sanitized-test sample-book large-book huge-book bench clean
 
 all: build
 
@@ -29,12 +29,16 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
+# The program and the book tool only, without the tests: what `run` needs.
+program: configure
+	cmake --build $(BUILD) -j$(JOBS) --target corvessa corvessa-book
+
 # A book is built only when it is missing, so a reader's notes are never
 # rebuilt over.
-sample-book: build
+sample-book: program
 	@bash tools/make-book.sh psalms $(BUILD)/tools/corvessa-book $(SAMPLE)
 
-large-book: build
+large-book: program
 	@bash tools/make-book.sh kjv $(BUILD)/tools/corvessa-book $(LARGE)
 
 # The Debian package (debian/, built by dpkg-buildpackage from a copy of the
@@ -45,10 +49,10 @@ package: deps
 	@JOBS=$(JOBS) bash scripts/build-package.sh $(BUILD)/package
 
 # The benchmark's 8x book: the King James text eight times, eight verses to a section.
-huge-book: build
+huge-book: program
 	@bash bench/make-huge-book.sh $(BUILD)/tools/corvessa-book $(HUGE)
 
-run: build sample-book
+run: program sample-book
 	$(BUILD)/src/corvessa --book $(SAMPLE)
 
 test: build

@@ -51,7 +51,10 @@ step() {
 
 step "installing the packages it needs" install bash scripts/install-deps.sh "$what"
 step "configuring" configure make --no-print-directory configure DEPS="$what"
-step "building" build make --no-print-directory build DEPS="$what"
+# The reader's build leaves the tests out.
+target=build
+[ "$what" = run ] && target=program
+step "building" build make --no-print-directory "$target" DEPS="$what"
 
 if [ "$what" = run ]; then
     step "building the sample book" book make --no-print-directory sample-book DEPS=run
