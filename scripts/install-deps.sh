@@ -30,7 +30,7 @@ if [ -n "${WAYLAND_DISPLAY:-}" ]; then
 fi
 if [ "$what" = test ]; then
     packages+=(
-        # The tests run the program without a desktop, and on a private X server.
+        # The private X server the benchmark measures start-up on (make bench).
         xvfb xauth
         # The faces the tests set text in (DejaVu with its italics).
         fonts-dejavu-extra
