@@ -57,6 +57,8 @@ run: program sample-book
 
 test: build
 	cd $(BUILD) && JOBS=$(JOBS) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+	@# CTest shows no output of a skipped test; the package test's says why.
+	@grep -h '^build-package: skipped' $(BUILD)/Testing/Temporary/LastTest.log 2>/dev/null || true
 	@$(MAKE) --no-print-directory sanitized-test
 
 # The suite again under AddressSanitizer and UndefinedBehaviorSanitizer (clang,

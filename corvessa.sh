@@ -65,8 +65,9 @@ fi
 echo "corvessa.sh: running the tests (log $logs/test.log)"
 status=0
 make --no-print-directory test >"$logs/test.log" 2>&1 || status=$?
-# CTest's summaries: one for the build, one for the sanitized build.
-grep -E 'tests passed|tests failed|The following tests FAILED|^[[:space:]]+[0-9]+ - ' "$logs/test.log" |
+# CTest's summaries (one for the build, one for the sanitized build), and
+# why a test was skipped.
+grep -E 'tests passed|tests failed|The following tests (FAILED|did not run)|^[[:space:]]+[0-9]+ - |^build-package: skipped' "$logs/test.log" |
     sed 's/^/    /' || true
 if [ "$status" -ne 0 ]; then
     echo "corvessa.sh: the tests failed; see $logs/test.log" >&2
