@@ -18,6 +18,9 @@ packages=(
     g++ make cmake pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
     libsqlite3-dev libfontconfig-dev
+    # The readers of corvessa-book import: zip containers (EPUB, ODT, DOCX),
+    # XML and HTML, Markdown, and SWORD's Bible modules.
+    libzip-dev libxml2-dev libmd4c-dev libsword-dev
     # The public-domain King James text the sample book is built from.
     bible-kjv bible-kjv-text
     # The metric twins of the fonts the program names (Times New Roman,
@@ -36,6 +39,10 @@ if [ "$what" = test ]; then
         fonts-dejavu-extra
         # Importing older desktop-database books.
         mdbtools
+        # Real files the import tests read: cxxtest's EPUB and HTML guide,
+        # aprx's ODT manual, the KJV and WEB SWORD modules, and mrtg-contrib's
+        # Access database (through mdbtools).
+        cxxtest aprx sword-text-kjv sword-text-web mrtg-contrib
         # The validators of the install test, and the file-type database it checks.
         desktop-file-utils appstream shared-mime-info
         # pdftotext, with which the tests read a printed PDF back.
