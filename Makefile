@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Behind the README's two commands (./corvessa.sh run|test, which install
 # make itself first): `make run` and `make test`. Each installs what is
 # missing, builds, and then runs the program or the tests.

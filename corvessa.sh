@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The README's two commands:
 #
 #   ./corvessa.sh run     installs what is missing, builds, builds the sample book, starts the program on it

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package (dpkg-buildpackage -us -uc -b) from a copy of this
 # tree, so the build's files and the .deb (which dpkg-buildpackage writes
 # beside the source) stay under the build folder:

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs from Debian's packages whatever this machine lacks:
 #
 #   scripts/install-deps.sh run     what building and running the program and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the icon's PNG sizes from its SVG, for desktops and icon themes that
 # want pixels (the icon theme specification asks for 48x48 at least). The PNGs
 # are committed, so building needs no SVG renderer; run this after editing the

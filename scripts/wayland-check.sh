@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the built program natively under a Wayland compositor: Weston's
 # headless back end, in a runtime folder of its own, with Debian's qt6-wayland.
 # Checks the first page, the application id the desktop matches the windows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's entry: installs the real platform seams and runs start-up.
 
 #include "AppContext.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds a book for Corvessa from the King James Version that Debian's
 # bible-kjv package provides: "psalms" is the sample book (the 150 Psalms),
 # "kjv" the whole text, the large book for benchmarks. One section per verse,

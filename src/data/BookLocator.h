@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finding the book file at start-up. The ten candidate places were written for
 // drive letters; on this desktop "c:\" is the user's data folder and "d:\" the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What keeps a reader's work safe beyond the note write-back itself:
 // - a note being typed is written to the book about two seconds after the

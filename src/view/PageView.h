@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The reading view: composes the page from the main cursor's current record
 // into the page box, sets the window caption, keeps the note box bound to the
