@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Behind the README's two commands (./corvessa.sh run|test, which install
 # make itself first): `make run` and `make test`. Each installs what is
 # missing, builds, and then runs the program or the tests.
@@ -10,12 +11,18 @@ SAMPLE    := $(BOOKS)/psalms/vorlend.mdb
 LARGE     := $(BOOKS)/kjv/vorlend.mdb
 HUGE      := $(BOOKS)/kjv8/vorlend.mdb
 
-.PHONY: all deps configure build run test sanitized-test sample-book large-book huge-book bench clean
+.PHONY: all deps configure build program run test sanitized-test sample-book large-book huge-book bench clean
 
 all: build
 
+# What is installed follows the goal: building and running need less than
+# the tests (a target's variable reaches what it depends on).
+DEPS ?= run
+run: DEPS = run
+test sanitized-test package: DEPS = test
+
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh $(DEPS)
 
 configure: deps
 	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release; fi
@@ -23,30 +30,36 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
+# The program and the book tool only, without the tests: what `run` needs.
+program: configure
+	cmake --build $(BUILD) -j$(JOBS) --target corvessa corvessa-book
+
 # A book is built only when it is missing, so a reader's notes are never
 # rebuilt over.
-sample-book: build
+sample-book: program
 	@bash tools/make-book.sh psalms $(BUILD)/tools/corvessa-book $(SAMPLE)
 
-large-book: build
+large-book: program
 	@bash tools/make-book.sh kjv $(BUILD)/tools/corvessa-book $(LARGE)
 
-# A Debian package (build/corvessa_VERSION_ARCH.deb) of the program, the book
-# tool and the sample book, installed as the installation's book.
+# The Debian package (debian/, built by dpkg-buildpackage from a copy of the
+# tree under $(BUILD)/package): the program, the book tool and the sample
+# book, built from bible-kjv, as the installation's book.
 .PHONY: package
-package: build sample-book
-	cmake -S . -B $(BUILD) -DCORVESSA_INSTALL_BOOK=$(CURDIR)/$(SAMPLE)
-	cmake --build $(BUILD) --target package
+package: deps
+	@JOBS=$(JOBS) bash scripts/build-package.sh $(BUILD)/package
 
 # The benchmark's 8x book: the King James text eight times, eight verses to a section.
-huge-book: build
+huge-book: program
 	@bash bench/make-huge-book.sh $(BUILD)/tools/corvessa-book $(HUGE)
 
-run: build sample-book
+run: program sample-book
 	$(BUILD)/src/corvessa --book $(SAMPLE)
 
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+	cd $(BUILD) && JOBS=$(JOBS) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+	@# CTest shows no output of a skipped test; the package test's says why.
+	@grep -h '^build-package: skipped' $(BUILD)/Testing/Temporary/LastTest.log 2>/dev/null || true
 	@$(MAKE) --no-print-directory sanitized-test
 
 # The suite again under AddressSanitizer and UndefinedBehaviorSanitizer (clang,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor for the program's start-up: a bare Qt window that reads one page
 // of ten sections from the same book file with plain SQLite and paints it in
 // a text box as large as the main window's. It prints "painted" once the page

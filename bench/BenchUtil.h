@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every benchmark file shares: a prompter that answers nothing, the
 // median of repeated runs, and one line of figures.

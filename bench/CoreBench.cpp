@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The book table, the record cursor and page composition, each figure paired
 // with what the machine can do at the least: stepping SQLite over the same
 // rows, memmem over a case-folded copy of the text and SQLite's LIKE, and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The feast wizard on a large book: the topic search over every section and
 // the selection list it fills, capped at 500 items.
 

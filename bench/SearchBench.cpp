@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding, the query and the headers index on a large book, each beside
 // SQLite's own LIKE over the same table, measured in the same run: the real
 // main window, its reading view and its search, as the program wires them.

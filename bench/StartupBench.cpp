@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each program prints "painted" and its main thread's CPU time once its
 // first page is painted, and its peak memory before it ends.
 

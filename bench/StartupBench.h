@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's start to its first painted page, and its peak memory once
 // the whole book is read, beside a bare Qt window that reads and paints one

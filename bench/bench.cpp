@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures what the reader feels, on each book named: the program's start to
 // its first painted page and its memory, opening the book, finds that scan
 // the whole book, composing a page. Each figure stands beside its anchor,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the benchmark's 8x book: the whole King James text of Debian's
 # bible-kjv, repeated eight times, eight verses to a section (31,102
 # sections, within the 32,767 a book may hold), the chapter of a section's

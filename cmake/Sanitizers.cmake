@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The second build of `make test`: the whole suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, where every report ends the process with an
 # error. Built with clang, which also brings libFuzzer for the fuzz targets;

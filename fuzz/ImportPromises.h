@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every importer promises of the book it hands on, whatever the input:
 // checked by the fuzz targets of the document and scripture readers.

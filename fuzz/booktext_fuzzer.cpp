@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the book text format that corvessa-book reads: any
 // bytes either parse into sections that keep the format's promises, or are
 // refused with a BookFormatError that names a line of the input.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the zip containers that import reads: any bytes are
 // read as EPUB, OpenDocument Text and Word, and either give a sound book or
 // are refused.

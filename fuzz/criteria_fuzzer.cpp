@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the criteria dialect: any text is parsed as a criteria
 // and as a record source, and what parses is evaluated over a small book
 // twice, once through the folded columns' substring search and once row by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the Markdown and plain-text readers of import.
 
 #include "BookError.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the XML and HTML readers of import: any bytes are read
 // as a web page and as OSIS, and either give a sound book or are refused.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Tries the README's two commands the way a newcomer meets them: on a minimal
 # Debian 12 system (debootstrap --variant=minbase bookworm, plus git), as root
 # (or, with --sudo, as an ordinary user who may use sudo), each command alone

@@ -1,31 +1,59 @@
 #!/usr/bin/env bash
-# Installs from Debian's packages whatever the build, the tests and the sample
-# book need and this machine lacks. Safe to run again: it does nothing when all
-# is there.
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Installs from Debian's packages whatever this machine lacks:
+#
+#   scripts/install-deps.sh run     what building and running the program and
+#                                   building the sample book need
+#   scripts/install-deps.sh test    that, and what the tests need besides
+#
+# Safe to run again: it does nothing when all is there.
 set -euo pipefail
+
+what="${1:-test}"
+case "$what" in
+run | test) ;;
+*) echo "Usage: scripts/install-deps.sh run|test" >&2; exit 2 ;;
+esac
 
 packages=(
     g++ make cmake pkg-config
-    mdbtools desktop-file-utils appstream
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
     libsqlite3-dev libfontconfig-dev
-    bible-kjv bible-kjv-text
-    xvfb xauth fonts-dejavu-core
-    # The faces the tests set text in (DejaVu with its italics), and the metric
-    # twins of the fonts the program names (Times New Roman, Arial).
-    fonts-dejavu-extra fonts-liberation2 fontconfig
-    # pdftotext, with which the tests read a printed PDF back.
-    poppler-utils
-    # The sanitized build of the tests and the fuzz targets.
-    clang libclang-rt-14-dev
     # The readers of corvessa-book import: zip containers (EPUB, ODT, DOCX),
     # XML and HTML, Markdown, and SWORD's Bible modules.
     libzip-dev libxml2-dev libmd4c-dev libsword-dev
-    # Real files the import tests read: cxxtest's EPUB and HTML guide, aprx's
-    # ODT manual, the KJV and WEB SWORD modules, and mrtg-contrib's Access
-    # database (through mdbtools, above).
-    cxxtest aprx sword-text-kjv sword-text-web mrtg-contrib
+    # The public-domain King James text the sample book is built from.
+    bible-kjv bible-kjv-text
+    # The metric twins of the fonts the program names (Times New Roman,
+    # Arial), and a face for everything else.
+    fonts-liberation2 fonts-dejavu-core fontconfig
 )
+# On a Wayland desktop the program runs natively with Qt's Wayland plugin.
+if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    packages+=(qt6-wayland)
+fi
+if [ "$what" = test ]; then
+    packages+=(
+        # The private X server the benchmark measures start-up on (make bench).
+        xvfb xauth
+        # The faces the tests set text in (DejaVu with its italics).
+        fonts-dejavu-extra
+        # Importing older desktop-database books.
+        mdbtools
+        # Real files the import tests read: cxxtest's EPUB and HTML guide,
+        # aprx's ODT manual, the KJV and WEB SWORD modules, and mrtg-contrib's
+        # Access database (through mdbtools).
+        cxxtest aprx sword-text-kjv sword-text-web mrtg-contrib
+        # The validators of the install test, and the file-type database it checks.
+        desktop-file-utils appstream shared-mime-info
+        # pdftotext, with which the tests read a printed PDF back.
+        poppler-utils
+        # The sanitized build of the tests and the fuzz targets.
+        clang libclang-rt-14-dev
+        # The Debian package and its lintian check.
+        debhelper dpkg-dev lintian
+    )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's entry: installs the real platform seams and runs start-up.
 
 #include "AppContext.h"
@@ -31,49 +32,83 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
+namespace {
+
+// Qt's own options, which QApplication takes out of the command line itself.
+// They are known here too, so that checking ours before any display is opened
+// refuses none of them.
+void addQtOptions(QCommandLineParser& options)
+{
+    for (const char* name : { "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+             "geometry", "qwindowtitle", "title", "qwindowicon", "icon", "display", "name", "style",
+             "stylesheet", "session", "qmljsdebugger", "visual" }) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        options.addOption(option);
+    }
+    for (const char* name : { "reverse", "widgetcount", "nograb", "dograb", "sync" }) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        options.addOption(option);
+    }
+}
+
+[[noreturn]] void refuse(const QCommandLineParser& options, const QString& error)
+{
+    // Without an application object the parser cannot know the program's name.
+    const QString usage = options.helpText()
+                              .section(QLatin1Char('\n'), 0, 0)
+                              .replace(QStringLiteral("<executable_name>"), QStringLiteral("corvessa"));
+    std::fprintf(
+        stderr, "corvessa: %s\n%s\nTry 'corvessa --help' for more.\n", qPrintable(error), qPrintable(usage));
+    std::exit(2);
+}
+
+// Where Qt would look for a display and find none, it aborts with words about
+// reinstalling; the cause is simpler, and said in one line.
+bool displayMissing(const QCommandLineParser& options)
+{
+    QString platform = options.isSet(QStringLiteral("platform")) ? options.value(QStringLiteral("platform"))
+                                                                 : qEnvironmentVariable("QT_QPA_PLATFORM");
+    platform = platform.section(QLatin1Char(':'), 0, 0).section(QLatin1Char(';'), 0, 0);
+    const bool windowSystem = platform.isEmpty() || platform == QLatin1String("xcb")
+        || platform.startsWith(QLatin1String("wayland"));
+    // Without WAYLAND_DISPLAY, a Wayland client tries the compositor's usual socket.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const bool waylandSocket
+        = !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/wayland-0"));
+    return windowSystem && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !waylandSocket
+        && !options.isSet(QStringLiteral("display"));
+}
+
+}
+
 int main(int argc, char** argv)
 {
-    // Help and version answer on the terminal: for them the window system is
-    // never reached, so they need no display. The parser below prints and ends.
-    const bool textOnly = [&] {
-        for (int i = 1; i < argc; ++i) {
-            const QByteArrayView argument(argv[i]);
-            if (argument == "--")
-                break;
-            if (argument == "-h" || argument == "--help" || argument == "-?" || argument == "--help-all"
-                || argument == "-v" || argument == "--version")
-                return true;
-        }
-        return false;
-    }();
-    std::optional<FontConfigWarmup> fonts;
-    if (!textOnly)
-        fonts.emplace();
-    const std::unique_ptr<QCoreApplication> instance = textOnly
-        ? std::make_unique<QCoreApplication>(argc, argv)
-        : std::make_unique<QApplication>(argc, argv);
-    QCoreApplication& app = *instance;
-    fonts.reset();
-    QApplication::setApplicationName(QStringLiteral("Corvessa"));
-    QApplication::setApplicationVersion(QStringLiteral(CORVESSA_VERSION));
-    if (!textOnly)
-        QApplication::setWindowIcon(bookEmblemIcon());
+    QCoreApplication::setApplicationName(QStringLiteral("Corvessa"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CORVESSA_VERSION));
 
+    // The options are checked before any display is opened, so a mistyped one
+    // is told on the terminal even where no window could be shown.
     QCommandLineParser options;
     options.setApplicationDescription(
         QStringLiteral("Corvessa: Study Tool\n\n"
-                       "Without --book, the book vorlend.mdb is looked for in the user's data folder\n"
+                       "Without a book named, the book vorlend.mdb is looked for in the user's data folder\n"
                        "(~/.local/share/vorlend), the installation's (/usr/share/vorlend for the\n"
                        "package), the current folder and a few more places; the README lists them.\n"
                        "Make a book with corvessa-book."));
-    options.addHelpOption();
-    options.addVersionOption();
+    options.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help = options.addHelpOption();
+    const QCommandLineOption version = options.addVersionOption();
     const QCommandLineOption bookOption(
         QStringLiteral("book"), QStringLiteral("Open the book file PATH."), QStringLiteral("PATH"));
     QCommandLineOption probe(QStringLiteral("quit-after-first-page"),
@@ -82,7 +117,43 @@ int main(int argc, char** argv)
     probe.setFlags(QCommandLineOption::HiddenFromHelp);
     options.addOption(bookOption);
     options.addOption(probe);
-    options.process(app);
+    options.addPositionalArgument(QStringLiteral("FILE"),
+        QStringLiteral("Open the book file FILE (the same as --book FILE)."), QStringLiteral("[FILE]"));
+    addQtOptions(options);
+
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (!options.parse(arguments))
+        refuse(options, options.errorText());
+    const QStringList files = options.positionalArguments();
+    if (files.size() > 1)
+        refuse(
+            options, QStringLiteral("only one book can be opened; %1 files were named.").arg(files.size()));
+    if (!files.isEmpty() && options.isSet(bookOption))
+        refuse(options, QStringLiteral("name the book once: with --book or as FILE, not both."));
+
+    if (options.isSet(help) || options.isSet(version) || options.isSet(QStringLiteral("help-all"))) {
+        // Help and version answer on the terminal; the window system is never reached.
+        QCoreApplication app(argc, argv);
+        options.process(app);
+        return 0;
+    }
+    if (displayMissing(options)) {
+        std::fprintf(stderr,
+            "corvessa: there is no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is "
+            "set); start it from a desktop session\n");
+        return 1;
+    }
+
+    // Fontconfig warms up while the application connects to the display.
+    std::optional<FontConfigWarmup> fonts(std::in_place);
+    QApplication app(argc, argv);
+    fonts.reset();
+    // The desktop matches the windows to the desktop entry by this name (on
+    // Wayland there is nothing else to match them by).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.corvessa.Corvessa"));
+    QApplication::setWindowIcon(bookEmblemIcon());
 
     QtPrompter prompter;
     QtCommonDialog cdlPrint;
@@ -98,7 +169,7 @@ int main(int argc, char** argv)
     ctx.printer = &printer;
     ctx.clock = &clock;
     ctx.store = &store;
-    ctx.bookPath = options.value(bookOption);
+    ctx.bookPath = files.isEmpty() ? options.value(bookOption) : files.first();
 
     WaitCursor::installForBook();
     FillTables(ctx);

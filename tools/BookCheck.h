@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Validates a book file the way the program relies on it: the table and its
 // columns, the kind of each value, record IDs unique and in range, pages in

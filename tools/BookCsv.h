@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A whole book as CSV: one record per section under a header that names the
 // columns of tblMain (ID, page, body, note, roman). A text left empty is a

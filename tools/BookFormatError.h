@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Input that is not a well-formed book text, with the line where it went
 // wrong (0 when the fault is in the file as a whole, such as an empty book).

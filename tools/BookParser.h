@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads the book text format (docs/book-format.md) and hands each section to a
 // sink in reading order, refusing malformed input with a BookFormatError.

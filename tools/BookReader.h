@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads every record of a book file, for the commands that take a book in.
 // The file is opened read-only and never created.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One record of a book's table with every field as stored: what the import,
 // the export and the note commands carry. An empty optional is a Null.

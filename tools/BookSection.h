@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One section of a book as the parser hands it to the writer: its place in
 // reading order, its page and label, and its text.

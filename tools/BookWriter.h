@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Builds a book database from book text or from records, all or nothing: the
 // book is written to a temporary file beside the target and renamed into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The commands of corvessa-book, each given the arguments after its name.
 // Each returns the program's exit status (see ExitStatus).

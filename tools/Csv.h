@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // CSV as RFC 4180 has it: fields separated by commas, records by line ends
 // (CR LF or LF), a field that holds a comma, a quote or a line break written

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Books made from documents: EPUB, OpenDocument Text, Word (.docx), HTML,
 // Markdown and plain text. Each paragraph becomes a section labelled by the

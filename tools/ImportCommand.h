@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The part of `import` that makes books from documents and scripture; CSV
 // and the Access book stay with the command itself.

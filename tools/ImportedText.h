@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every importer of documents and scripture hands on: paragraphs (or
 // verses) as plain UTF-8 text with their labels and page marks, turned into a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads the book table of an Access (Jet) database as CSV through Debian's
 // mdbtools, run as child processes with argument lists (never a shell).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Takes the notes of one book into another, record by record by ID: for a
 // reader who moves to a new edition of the book or to another machine. A note

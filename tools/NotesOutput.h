@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sections that carry a note, for a reader who takes the notes out of the
 // program: as CSV (ID, page, roman, body, note) or as a Markdown document.

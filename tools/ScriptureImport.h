@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Books made from scripture: OSIS XML, USFM (one book's file or a folder of
 // them) and the modules of an installed SWORD library. Each verse is one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What `import` makes a book from, told by the input's content (its name only
 // where content cannot tell, as between Markdown and plain text): a document,

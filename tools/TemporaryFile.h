@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A hidden file beside an output (the same folder, so the final rename stays
 // on one file system) that becomes the output only once it is complete. It is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A parsed XML or HTML document (libxml2), with the few questions the
 // importers ask of its elements. Nothing is fetched from the network, no

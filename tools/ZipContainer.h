@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The zip container of an EPUB, ODT or DOCX file, read through libzip. Parts
 // are found by their path inside the container; a path that would lead out of

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Turns the King James text as Debian's bible-kjv prints it without
 # pretty-printing (`bible -f RANGE`: one verse a line, "Psa23:1 The LORD is my
 # shepherd; ...") into the book text format of corvessa-book

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvessa-book: makes and looks after Corvessa's book files: builds them from
 // book text (docs/book-format.md) or CSV, converts Access (Jet) books, takes
 // the book and its notes out as CSV or Markdown, carries notes from one book

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds a book for Corvessa from the King James Version that Debian's
 # bible-kjv package provides: "psalms" is the sample book (the 150 Psalms),
 # "kjv" the whole text, the large book for benchmarks. One section per verse,
 # the chapter number as its label, pages 1 to 305 by running length
-# (docs/book-format.md).
+# (docs/book-format.md). The King James text is in the public domain (first
+# printed in 1611; the Crown's letters patent bind in the United Kingdom
+# only), and so is the text of every book made here from it.
 #
 #   make-book.sh psalms|kjv <corvessa-book> <output.mdb>
 #

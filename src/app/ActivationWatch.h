@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tells a window when another window of this program becomes active while it
 // is shown; the desktop, other programs and the windows it opened itself (its

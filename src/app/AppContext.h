@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one context of a run: the settings in memory, the shared flags, the
 // fixed tables and the platform seams. Built by main() (or by a test) and

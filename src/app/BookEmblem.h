@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's own picture, an open book, drawn as vectors so it is sharp at
 // any screen scale: on the splash, in the About box and as the window icon.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's geometry is fixed in twips, and a desktop font can be
 // wider than the one the layout was drawn for; this finds the largest point

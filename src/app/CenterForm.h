@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Centres a window on the primary screen; the splash and most dialogs call it
 // as they open. What is centred is the window's outer frame, as the desktop

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // On Linux, Qt names a drop-down list to a screen reader by the entry it
 // shows and takes what it is for from the label whose buddy it is. Where the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The data-control widget: a caption between four arrow buttons (first,
 // previous, next, last) over the book's record cursor. Stepping beyond

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A print sink made on first use, so the printer behind it (and the print
 // system's plugin) is looked for only when the reader prints, not at start-up.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Says that the display settings have changed (sections per page, font,
 // colours), so that what shows them follows: the page and its two boxes,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The display settings as a text box shows them: the page and note boxes,
 // the text window and the options dialog's sample all dress a box the same way.

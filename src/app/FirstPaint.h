@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs a callback once a widget has been painted for the first time, after
 // the paint is through (from the event loop), so what it shows is on screen.

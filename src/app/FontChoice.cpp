@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FontChoice.h"
 
 QFont fontOrFallback(const QString& family, qreal pointSize, QFont::StyleHint kind)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fonts named by the program's windows ("MS Sans Serif", "Times New Roman")
 // are not on every desktop; a missing one gives way to the desktop's own font

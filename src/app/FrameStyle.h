@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The look of the main window's frames: the border runs through the middle of
 // the caption, as on the classic desktop the layout was drawn for, so that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's layout in twips, computed apart from the widgets so the
 // arithmetic can be checked for any window size without a screen.

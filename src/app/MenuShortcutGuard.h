@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Lets the menu's shortcuts win over a text box's own keys: a focused text box
 // claims Ctrl+A, Ctrl+C, Ctrl+X and the like before any menu sees them, so the

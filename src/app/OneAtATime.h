@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The windows shown one at a time (the About box, Go to page, the bookmark
 // dialogs, the note search, the Options dialog, the feast wizard): the one of

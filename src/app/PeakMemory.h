@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The process's peak resident memory so far, as the kernel counts it
 // (VmHWM), in KiB; -1 where it cannot be read. And the CPU time of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The prompter of start-up: a message that comes while the splash is up
 // (a book that cannot be read) closes the splash first, so the splash never

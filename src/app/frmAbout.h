@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The About box: the program's title and a Close button. Modeless, one at a
 // time, and gone as soon as another window of the program becomes active.

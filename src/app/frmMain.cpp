@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "frmMain.h"
 
 #include "AppContext.h"
@@ -227,7 +228,7 @@ bool frmMain::load(QWidget* splash)
     } else {
         path = findBook(m_ctx.locations);
         if (path.isEmpty())
-            missing = bookNotFoundMessage();
+            missing = bookNotFoundMessage(m_ctx.locations);
     }
     if (!missing.isEmpty()) {
         // The splash would stand over the message, both centred.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: the page and note boxes with the note bar between them,
 // the four frames along the bottom, the menu bar, the layout, and shutdown.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The splash shown while the main window loads: the program's picture and
 // its title, centred on the screen, without a frame or a task-bar entry.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The book a run reads: its file, the record cursor over its table (the one
 // every reading tool moves), and the page composed from the cursor's current

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Says in plain words why a file could not be opened as a book: a folder, an
 // empty or cut-short file, something other than an SQLite database, a

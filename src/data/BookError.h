@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A book file that cannot be opened or is not a book, or a failed note write.
 

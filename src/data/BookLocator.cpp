@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "BookLocator.h"
 
 #include <QCoreApplication>
@@ -5,6 +6,7 @@
 #include <QStandardPaths>
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -70,4 +72,18 @@ QString findBook(const BookLocations& where)
         if (FileExists(candidate))
             return candidate;
     return QString();
+}
+
+QString bookNotFoundMessage(const BookLocations& where)
+{
+    // Tries 3 and 4 name the same file, and a place is listed once.
+    QStringList places;
+    for (const QString& candidate : bookCandidates(where)) {
+        const QString place = QFileInfo(candidate).absoluteFilePath();
+        if (!places.contains(place))
+            places << place;
+    }
+    return QStringLiteral("Unable to find: ") + kBookFileName + QStringLiteral("\r\n\r\n")
+        + QStringLiteral("Please make sure it is in the same directory as this program.")
+        + QStringLiteral("\r\n\r\nPlaces searched:\r\n") + places.join(QStringLiteral("\r\n"));
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finding the book file at start-up. The ten candidate places were written for
 // drive letters; on this desktop "c:\" is the user's data folder and "d:\" the
@@ -26,8 +27,7 @@ QStringList bookCandidates(const BookLocations& where);
 // The first candidate that exists, or an empty string.
 QString findBook(const BookLocations& where);
 
-inline QString bookNotFoundMessage()
-{
-    return QStringLiteral("Unable to find: ") + kBookFileName + QStringLiteral("\r\n\r\n")
-        + QStringLiteral("Please make sure it is in the same directory as this program.");
-}
+// The message when no place holds the book: the words kept from the first
+// version of the program, then the places actually searched, so the reader
+// knows where to put the file.
+QString bookNotFoundMessage(const BookLocations& where);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The book's one table, held in memory: the whole book is a few megabytes, so
 // it is read once and every find scans memory. Opening reads the first rows

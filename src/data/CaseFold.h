@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Case folding for letter-case-blind matching. Every character is folded on
 // its own (simple case folding: one character in, one out), so folded text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The criteria dialect of the record cursor: comparisons of the book's fields
 // with '=' (and <>, <, <=, >, >=), LIKE with the classic desktop-database

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A criteria string or statement that does not parse, or a malformed pattern.
 

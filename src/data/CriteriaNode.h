@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The parsed form of a criteria: the tree the parser (CriteriaParser.cpp)
 // builds and the evaluator (Criteria.cpp) walks. Private to those two files.

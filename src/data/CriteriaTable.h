@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What evaluating a criteria reads: the rows of the book table. BookTable
 // implements it; tests use small tables of their own.

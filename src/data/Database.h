@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small RAII wrapper over one SQLite connection and its prepared
 // statements. Only fixed statements with bound parameters run through it.

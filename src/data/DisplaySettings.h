@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The display settings of the whole run, the bookmark slots and the feast
 // community name: everything the settings store keeps between runs.

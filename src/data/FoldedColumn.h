@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One text column of the book, held once: every row as written, in a single
 // UTF-8 buffer with a NUL after each row, so a plain substring is found in

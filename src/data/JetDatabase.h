@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Books of the older desktop-database format: an Access (Jet) file rather
 // than SQLite. Told by the file's header, so the reader hears what the file is

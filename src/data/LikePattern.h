@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A LIKE pattern: '*' any run, '?' one character, '#' one digit, '[abc]',
 // '[a-z]', '[!abc]'; letters compare without regard to case. The whole text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The record cursor (the data control's record set): one record set over the
 // book table, "tblMain" or a query over it, and one current record. Every

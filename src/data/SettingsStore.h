@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The per-user settings store: application "vorlend", section "Settings",
 // one text value per key, key names compared without regard to letter case.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading the feast calendar: the date of a feast in a given year, the item
 // the wizard lists for it, and which feast is the coming one on a given day.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The feast programme out of the program: printed one writing at a time, or
 // saved as one text file for a word processor.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The feast preparation from the main window: the Tools entry opens the
 // wizard (or brings the open one to the front), and the programme of

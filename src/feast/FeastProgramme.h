@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The texts of the feast programme: the topic search's record source, the
 // items of the selection list, one writing of the programme, and the text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "frmFeast.h"
 
 #include "AppContext.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The feast preparation wizard: five steps (community, feast, number of
 // writings, topic, output) on one small window, each step a frame of its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The selection window: the sections the topic search found, of which the
 // reader picks the writings for the feast. Ok builds the programme in list

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rules of the nine bookmark slots that the menu and both bookmark
 // dialogs share: which slot is free, what the menu shows for one, how a slot

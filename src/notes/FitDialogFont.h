@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The dialogs' places are fixed in twips, and a desktop font can be wider
 // than the one they were drawn for: this lowers a dialog's font size, down to

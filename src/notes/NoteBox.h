@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The note box's own behaviour on top of its binding to the current
 // section's note: a box the reader has emptied does not stay empty, but

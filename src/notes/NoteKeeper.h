@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one owner of the reader's note, from the note box to the book file:
 // - the box shows the note of the section the page begins with, and what

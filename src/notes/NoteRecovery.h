@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The small file beside the settings that keeps the notes a book refused
 // (read-only, locked, a full disk), so that ending the run loses none: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Notes and bookmarks from the main window: the Tools entry that opens the
 // note search, and the BookMark menu with its entries for the bookmarks, the

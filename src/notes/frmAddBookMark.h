@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The dialog that adds a bookmark for the section the reading view stands on:
 // the reader describes it, and Ok keeps it in the lowest free slot and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The dialog that lists the bookmarks for editing their descriptions or
 // removing them: one row per bookmark, each with a Clear button; Ok writes

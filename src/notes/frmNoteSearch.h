@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The note search window: finds the sections whose note contains a text,
 // first, next or previous from wherever the reading view stands, over the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Copying a text box's selection to the clipboard, as the Copy commands of
 // the main window and of the text window do: a selection of fewer than two

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Taking the page out of the main window: File, Print and Export to Text
 // File; Edit, Copy; the text window of the View menu; and Tools, Options.

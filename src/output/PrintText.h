@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Printing one text as one page: the print surface shows it in its box, and
 // the page shows what the box holds, in the printer set up as the reader

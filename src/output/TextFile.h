@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text files for the reader's own editor and word processor: the page export
 // and the feast programme. Lines end with CR LF, and the text is written in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A text file the reader asked for could not be written; the file named is
 // left as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The print surface: a white window holding the text to print in its box, in
 // bold Arial. It exists only while a text is printed, and the printed page is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text window: a copy of the page, made when it opens, in the display
 // font but in the desktop's own colours, from which the reader copies what

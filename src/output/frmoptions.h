@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Options dialog: the number of sections per page and the font and
 // colours of the reading view, edited on a working copy of the display

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The common dialog component: printer set-up, save-file, font and colour
 // dialogs. Callers set the public properties, call an operation, and read the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every message box and beep of the program goes through here, so tests can
 // script the reader's answer instead of running a modal loop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The common dialog component on the desktop: Qt's print, save-file, font
 // and colour dialogs behind the properties the program's windows set and read.

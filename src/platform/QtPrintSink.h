@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Printing on the desktop's printer: texts laid out on as many pages as they
 // need in the job's font, and window images and drawn pages at their size on

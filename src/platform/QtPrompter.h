@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's message boxes and beep on the desktop: a QMessageBox over
 // the active window, answering the way the reader expects a system box to.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The windows are laid out in twips; Qt works in logical pixels and scales
 // those for high-DPI screens itself, so 15 twips to a logical pixel keeps the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Ends the run through the program's own shutdown when the system asks it
 // to: SIGTERM (a logout, systemctl), SIGINT (Ctrl+C in a terminal), SIGHUP

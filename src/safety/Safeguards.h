@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Ending the run safely when nobody is there to answer: SIGTERM, SIGINT and
 // SIGHUP close the main window through its normal shutdown, with no question

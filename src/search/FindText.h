@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finding text from the main window's "Text to look for" frame: the four find
 // buttons, Whole Word and Any Part, and Enter in the find box. A find moves

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The texts of the query: the statement built from the seven terms and their
 // connectors, and the count message. Kept apart from the dialog so each rule

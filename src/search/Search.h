@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finding and narrowing from the main window: the find frame, the Query and
 // UnQuery buttons, and the headers index (its button and its View menu

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The headers index: one line per section ahead of the reader (or of the
 // query's result), its page and the start of its text, at most 500 of them;

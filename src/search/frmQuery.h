@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The query dialog: up to seven texts joined by AND or OR narrow the main
 // cursor to the sections whose body holds them, until UnQuery. Modeless; it

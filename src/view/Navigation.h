@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Moving through the book from the main window: the page scroll bar and its
 // LOCATE marker, the section list, the Sections-per-page and Font Size

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The forward page search: puts the cursor on the first section of page n, or
 // of the first of the ten pages after it on which a section begins; silent

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pure rules of a composed page: the length cut, the caption and where
 // the find text is highlighted. Kept apart from the window so each rule can

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The reading view: composes the page from the book's current record into
 // the page box, sets the window caption, highlights the find text, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Go to page dialog: the reader types or chooses a page of the printed
 // book and Go! shows the first section that begins there. Modeless, but it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A main window over its own context, with the scripted Prompter, for the
 // tests of the app folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "BookFixture.h"
 #include "BookLocator.h"
 #include "DataControl.h"
@@ -228,7 +229,7 @@ private Q_SLOTS:
         if (named)
             QVERIFY(message.text.startsWith(QStringLiteral("Unable to find: ") + missing));
         else
-            QCOMPARE(message.text, bookNotFoundMessage());
+            QCOMPARE(message.text, bookNotFoundMessage(h.ctx.locations));
         QVERIFY(!splash.isVisible());
         QVERIFY(!h.window->isVisible());
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small book database in a temporary folder, written through the same
 // schema the program reads.

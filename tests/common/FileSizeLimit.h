@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A disk that fills up while a file is written, without mounting anything:
 // while it lives, a write that would make any file of this process larger

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The printer for tests: keeps every printed text and image with its job,
 // and can be told to refuse from some print on.

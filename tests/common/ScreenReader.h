@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a screen reader is told of a control, read back through Qt's
 // accessibility interfaces: its name, and the names of the labels it is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The common dialog for tests: each Show* takes the next scripted choice (the
 // reader confirms with given values, or cancels) and honours CancelError as

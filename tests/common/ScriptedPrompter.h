@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Prompter for tests: records every message box and beep, and answers each
 // box with the answer the test queued. A box nobody queued an answer for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shows a window and waits until it is the active one and laid out, as the
 // tests of real windows need before they click or type.

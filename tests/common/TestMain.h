@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Test classes register themselves; one program per folder runs them all, or
 // the one named by its first argument (how CTest runs each class).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Makes a file or folder refuse writes from the user running the tests, so the
 // paths that report a failed write are tried whoever that is. Root ignores

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "BookLocator.h"
 #include "TestMain.h"
 
@@ -95,9 +96,23 @@ private Q_SLOTS:
     void nothingAnywhere()
     {
         QCOMPARE(findBook(m_where), QString());
-        QCOMPARE(bookNotFoundMessage(),
+        const QString cwd = QDir::currentPath();
+        const QString u = m_where.userRoot, s = m_where.systemRoot;
+        // Tries 3 and 4 are one file, listed once, by its full path.
+        QCOMPARE(bookNotFoundMessage(m_where),
             QStringLiteral("Unable to find: vorlend.mdb\r\n\r\n"
-                           "Please make sure it is in the same directory as this program."));
+                           "Please make sure it is in the same directory as this program.\r\n\r\n"
+                           "Places searched:\r\n")
+                + QStringList(
+                    { u + QStringLiteral("/vorlend/vorlend.mdb"), s + QStringLiteral("/vorlend/vorlend.mdb"),
+                        cwd + QStringLiteral("/vorlend.mdb"),
+                        u + QStringLiteral("/mirvane/vorlend/vorlend.mdb"),
+                        s + QStringLiteral("/mirvane/vorlend/vorlend.mdb"),
+                        u + QStringLiteral("/dolvith/vorlend/vorlend.mdb"),
+                        s + QStringLiteral("/dolvith/vorlend/vorlend.mdb"),
+                        u + QStringLiteral("/pevrask/vorlend/vorlend.mdb"),
+                        s + QStringLiteral("/pevrask/vorlend/vorlend.mdb") })
+                      .join(QStringLiteral("\r\n")));
         QVERIFY(!QDir(m_where.userRoot).exists()); // the search creates nothing
     }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real main window over a fixture book, with its reading view and the
 // notes controller wired as the program wires them, and a settings store in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A folder in which no file can be made or replaced, even by root (who
 // ignores permission bits, so the immutable attribute is used there).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "OutputHarness.h"
 #include "TestMain.h"
 #include "frmTempWindow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FolderLock.h"
 #include "OutputHarness.h"
 #include "TestMain.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Clock.h"
 #include "FileSizeLimit.h"
 #include "QtCommonDialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The notes of the crash trials: the n-th write goes to section 1 or 2 in
 // turn, and each text is long enough to span several pages of the book file,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program as main() wires it, over a book file and a settings folder of
 // the test's choosing, with the scripted seams: the main window, the reading

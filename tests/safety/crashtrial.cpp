@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvessa-crashtrial: the program as main() wires it, driven from inside
 // for the crash trials of the safety tests; the test kills it and looks at
 // what the book holds afterwards. Built for the tests only.

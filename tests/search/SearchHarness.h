@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real main window over a fixture book, with its reading view, its
 // navigation and its search wired as the program wires them.

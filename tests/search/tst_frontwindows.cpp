@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows that keep themselves in front (the query dialog, the headers index,
 // Go to page) share one rule: none takes the front from another that wants
 // it, none reacts to a box it opened itself, and of several only the one last

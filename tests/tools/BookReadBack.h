@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads a built book back through the program's own SQLite wrapper, so the
 // tests compare what a reader of the file would see.

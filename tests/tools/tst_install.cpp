@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestMain.h"
 
 #include "BookWriter.h"
@@ -6,7 +7,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QMimeDatabase>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -70,6 +74,8 @@ private:
     QTemporaryDir m_prefix;
     QProcessEnvironment m_bare; // no display, no home of the tester's
     QTemporaryDir m_home;
+    QTemporaryDir m_mime;
+    QString m_mimeSkip;
 
 private Q_SLOTS:
     void initTestCase()
@@ -84,6 +90,26 @@ private Q_SLOTS:
             { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_DATA_HOME", "XDG_CONFIG_HOME" })
             m_bare.remove(name);
         m_bare.insert("HOME", m_home.path());
+
+        // The file-type database a desktop makes from the installed types and
+        // the common ones; read by this process only from here on.
+        const QString update = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
+        const QString common = QStringLiteral("/usr/share/mime/packages/freedesktop.org.xml");
+        if (update.isEmpty() || !QFileInfo::exists(common)) {
+            m_mimeSkip = QStringLiteral("update-mime-database or the common types are not installed "
+                                        "(shared-mime-info; scripts/install-deps.sh installs it)");
+        } else {
+            const QString packages = m_mime.filePath(QStringLiteral("mime/packages"));
+            QVERIFY(QDir().mkpath(packages));
+            QVERIFY(QFile::copy(common, packages + QStringLiteral("/freedesktop.org.xml")));
+            QVERIFY(QFile::copy(m_prefix.filePath("share/mime/packages/org.corvessa.Corvessa.xml"),
+                packages + QStringLiteral("/org.corvessa.Corvessa.xml")));
+            const Run made = run(update, { m_mime.filePath(QStringLiteral("mime")) },
+                QProcessEnvironment::systemEnvironment());
+            QVERIFY2(made.exitCode == 0, qPrintable(made.out + made.err));
+            qputenv("XDG_DATA_DIRS", m_mime.path().toLocal8Bit());
+            qputenv("XDG_DATA_HOME", m_mime.filePath(QStringLiteral("none")).toLocal8Bit());
+        }
     }
 
     void holdsWhatItShould()
@@ -91,19 +117,42 @@ private Q_SLOTS:
         QStringList files = filesUnder(m_prefix.path());
         files.removeAll(QStringLiteral("share/vorlend/vorlend.mdb")); // a packager's book, when configured
         QCOMPARE(files,
-            QStringList({ "bin/corvessa", "bin/corvessa-book",
-                "share/applications/org.corvessa.Corvessa.desktop", "share/doc/corvessa/README.md",
-                "share/doc/corvessa/book-format.md", "share/doc/corvessa/settings.md",
-                "share/icons/hicolor/scalable/apps/org.corvessa.Corvessa.svg",
-                "share/man/man1/corvessa-book.1", "share/man/man1/corvessa.1",
-                "share/metainfo/org.corvessa.Corvessa.metainfo.xml" }));
+            QStringList(
+                { "bin/corvessa", "bin/corvessa-book", "share/applications/org.corvessa.Corvessa.desktop",
+                    "share/doc/corvessa/LICENSE", "share/doc/corvessa/README.md",
+                    "share/doc/corvessa/book-format.md", "share/doc/corvessa/settings.md",
+                    "share/icons/hicolor/128x128/apps/org.corvessa.Corvessa.png",
+                    "share/icons/hicolor/16x16/apps/org.corvessa.Corvessa.png",
+                    "share/icons/hicolor/22x22/apps/org.corvessa.Corvessa.png",
+                    "share/icons/hicolor/24x24/apps/org.corvessa.Corvessa.png",
+                    "share/icons/hicolor/256x256/apps/org.corvessa.Corvessa.png",
+                    "share/icons/hicolor/32x32/apps/org.corvessa.Corvessa.png",
+                    "share/icons/hicolor/48x48/apps/org.corvessa.Corvessa.png",
+                    "share/icons/hicolor/64x64/apps/org.corvessa.Corvessa.png",
+                    "share/icons/hicolor/scalable/apps/org.corvessa.Corvessa.svg",
+                    "share/man/man1/corvessa-book.1", "share/man/man1/corvessa.1",
+                    "share/metainfo/org.corvessa.Corvessa.metainfo.xml",
+                    "share/mime/packages/org.corvessa.Corvessa.xml" }));
         for (const char* program : { "bin/corvessa", "bin/corvessa-book" })
             QVERIFY2(QFileInfo(QDir(m_prefix.path()).filePath(program)).isExecutable(), program);
 
-        // The entry starts the program installed and shows the icon installed.
+        // The entry starts the program installed on the file opened, for the
+        // book's own file type, and shows the icon installed.
         const QString entry = m_prefix.filePath("share/applications/org.corvessa.Corvessa.desktop");
-        QCOMPARE(valueOf(entry, "Exec"), QStringLiteral("corvessa"));
+        QCOMPARE(valueOf(entry, "Exec"), QStringLiteral("corvessa %f"));
+        QCOMPARE(valueOf(entry, "MimeType"), QStringLiteral("application/x-corvessa-book;"));
         QCOMPARE(valueOf(entry, "Icon"), QStringLiteral("org.corvessa.Corvessa"));
+
+        // Each size an icon theme looks for, drawn at that size.
+        for (int size : { 16, 22, 24, 32, 48, 64, 128, 256 }) {
+            const QString name
+                = QStringLiteral("share/icons/hicolor/%1x%1/apps/org.corvessa.Corvessa.png").arg(size);
+            const QImage png(m_prefix.filePath(name));
+            QVERIFY2(!png.isNull(), qPrintable(name));
+            QCOMPARE(png.size(), QSize(size, size));
+            QVERIFY2(
+                png.hasAlphaChannel() && png.pixelColor(size / 2, size / 2).alpha() == 255, qPrintable(name));
+        }
 
         QFile icon(m_prefix.filePath("share/icons/hicolor/scalable/apps/org.corvessa.Corvessa.svg"));
         QVERIFY(icon.open(QIODevice::ReadOnly));
@@ -119,6 +168,8 @@ private Q_SLOTS:
         const QByteArray xml = metainfo.readAll();
         QVERIFY(xml.contains("<launchable type=\"desktop-id\">org.corvessa.Corvessa.desktop</launchable>"));
         QVERIFY(xml.contains("<release version=\"" CORVESSA_VERSION "\""));
+        QVERIFY(xml.contains("<project_license>GPL-3.0-or-later</project_license>"));
+        QVERIFY(xml.contains("<metadata_license>CC0-1.0</metadata_license>"));
     }
 
     void passesTheValidators_data()
@@ -128,8 +179,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::newRow("desktop entry")
             << "desktop-file-validate" << QStringList() << "share/applications/org.corvessa.Corvessa.desktop";
-        QTest::newRow("AppStream metadata") << "appstreamcli" << QStringList { "validate", "--no-net" }
-                                            << "share/metainfo/org.corvessa.Corvessa.metainfo.xml";
+        QTest::newRow("AppStream metadata")
+            << "appstreamcli" << QStringList { "validate", "--pedantic", "--no-net" }
+            << "share/metainfo/org.corvessa.Corvessa.metainfo.xml";
     }
 
     void passesTheValidators()
@@ -144,9 +196,16 @@ private Q_SLOTS:
         const Run result
             = run(program, arguments << m_prefix.filePath(file), QProcessEnvironment::systemEnvironment());
         QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
-        QVERIFY2(!result.out.contains(QStringLiteral("warning"))
-                && !result.err.contains(QStringLiteral("warning")),
-            qPrintable(result.out + result.err));
+        // Every remark fails but one: the pedantic note on the capital in the
+        // component's name, which is the desktop file name the program and
+        // the desktop match windows by.
+        for (const QString& line : (result.out + result.err).split(QLatin1Char('\n'))) {
+            const bool remark = line.contains(QStringLiteral("warning"))
+                || line.contains(QStringLiteral("error"))
+                || QRegularExpression(QStringLiteral("^[EWIP]: ")).match(line).hasMatch();
+            QVERIFY2(
+                !remark || line.contains(QStringLiteral("cid-contains-uppercase-letter")), qPrintable(line));
+        }
     }
 
     // Help and version answer on the terminal: without a display, a window
@@ -178,6 +237,131 @@ private Q_SLOTS:
         const Run result = run(m_prefix.filePath(program), { argument }, m_bare, m_home.path());
         QVERIFY2(result.exitCode == 0, qPrintable(result.err));
         QVERIFY2(result.out.contains(answer), qPrintable(result.out));
+    }
+
+    // Options are checked before a display is looked for: a mistake is told
+    // on the terminal, with the usage, wherever the program is started.
+    void refusesBadOptions_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("unknown option") << QStringList { "--bogus" } << "corvessa: Unknown option 'bogus'.";
+        QTest::newRow("--book without a value")
+            << QStringList { "--book" } << "corvessa: Missing value after '--book'.";
+        QTest::newRow("two files") << QStringList { "a.mdb", "b.mdb" }
+                                   << "corvessa: only one book can be opened; 2 files were named.";
+        QTest::newRow("--book and a file") << QStringList { "--book", "a.mdb",
+            "b.mdb" } << "corvessa: name the book once: with --book or as FILE, not both.";
+    }
+
+    void refusesBadOptions()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, error);
+        for (const bool display : { false, true }) {
+            QProcessEnvironment environment = m_bare;
+            if (display)
+                environment.insert("QT_QPA_PLATFORM", "offscreen");
+            const Run result = run(m_prefix.filePath("bin/corvessa"), arguments, environment, m_home.path());
+            QCOMPARE(result.exitCode, 2);
+            QCOMPARE(result.out, QString());
+            QCOMPARE(result.err,
+                error
+                    + QStringLiteral(
+                        "\nUsage: corvessa [options] [FILE]\nTry 'corvessa --help' for more.\n"));
+        }
+    }
+
+    // Where no display is reachable, one line says so; Qt's plug-in message
+    // (which speaks of reinstalling) is never reached.
+    void saysThereIsNoDisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("platform");
+        QTest::newRow("no arguments") << QStringList() << QString();
+        QTest::newRow("a book named") << QStringList { "--book", "vorlend.mdb" } << QString();
+        QTest::newRow("X asked for") << QStringList { "vorlend.mdb" } << "xcb";
+        QTest::newRow("Wayland asked for") << QStringList() << "wayland";
+        QTest::newRow("-platform xcb") << QStringList { "-platform", "xcb" } << QString();
+    }
+
+    void saysThereIsNoDisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, platform);
+        QProcessEnvironment environment = m_bare;
+        environment.remove("XDG_RUNTIME_DIR"); // where a compositor's socket might be
+        if (!platform.isEmpty())
+            environment.insert("QT_QPA_PLATFORM", platform);
+        const Run result = run(m_prefix.filePath("bin/corvessa"), arguments, environment, m_home.path());
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.out, QString());
+        QCOMPARE(result.err.count(QLatin1Char('\n')), 1);
+        QVERIFY2(result.err.startsWith(QStringLiteral("corvessa: there is no display to show the window on")),
+            qPrintable(result.err));
+    }
+
+    // `corvessa FILE`, as a file manager starts it from the desktop entry,
+    // opens that file, wherever it is and whatever it is called.
+    void opensTheFileNamed_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("FILE") << QStringList { "@" };
+        QTest::newRow("--book FILE") << QStringList { "--book", "@" };
+        QTest::newRow("FILE after an option") << QStringList { "--quit-after-first-page", "@" };
+    }
+
+    void opensTheFileNamed()
+    {
+        QFETCH(QStringList, arguments);
+        QFile::remove(m_prefix.filePath("share/vorlend/vorlend.mdb"));
+        const QString book = m_home.filePath("elsewhere/a book.mdb");
+        if (!QFileInfo::exists(book)) {
+            QVERIFY(QDir(m_home.path()).mkpath("elsewhere"));
+            BookWriter::write("@page 1\n@section 1\nThe book named.\n", book);
+        }
+        arguments.replaceInStrings(QStringLiteral("@"), book);
+        if (!arguments.contains(QStringLiteral("--quit-after-first-page")))
+            arguments.prepend(QStringLiteral("--quit-after-first-page"));
+
+        QProcessEnvironment environment = m_bare;
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("XDG_DATA_HOME", m_home.filePath("data"));
+        environment.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
+        const Run result = run(m_prefix.filePath("bin/corvessa"), arguments, environment, m_home.path());
+        QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+        QVERIFY2(result.out.startsWith(QStringLiteral("painted\n")), qPrintable(result.out));
+    }
+
+    // The book's file type, in the desktop's file-type database as installed:
+    // a file named vorlend.mdb that begins with SQLite's header, and neither
+    // an older Access book of that name nor any other SQLite file.
+    void fileTypeOfABook_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QString>("type");
+        const QByteArray sqlite("SQLite format 3\0", 16);
+        const QByteArray jet("\0\x01\0\0Standard Jet DB\0", 20);
+        QTest::newRow("SQLite vorlend.mdb") << "vorlend.mdb" << sqlite << "application/x-corvessa-book";
+        QTest::newRow("Access vorlend.mdb") << "vorlend.mdb" << jet << "application/vnd.ms-access";
+        QTest::newRow("SQLite other.mdb") << "other.mdb" << sqlite << "application/vnd.ms-access";
+        QTest::newRow("SQLite other.sqlite3") << "other.sqlite3" << sqlite << "application/vnd.sqlite3";
+        QTest::newRow("SQLite without a name") << "" << sqlite << "application/vnd.sqlite3";
+    }
+
+    void fileTypeOfABook()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, start);
+        QFETCH(QString, type);
+        if (m_mimeSkip.size())
+            QSKIP(qPrintable(m_mimeSkip));
+        const QByteArray data = start + QByteArray(4096 - start.size(), 'x');
+        QMimeDatabase mime;
+        const QMimeType found
+            = name.isEmpty() ? mime.mimeTypeForData(data) : mime.mimeTypeForFileNameAndData(name, data);
+        QCOMPARE(found.name(), type);
     }
 
     // The book in the installation's data folder is found by the program

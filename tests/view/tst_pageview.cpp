@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppContext.h"
 #include "Book.h"
 #include "BookFixture.h"
