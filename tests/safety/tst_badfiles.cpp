@@ -120,6 +120,37 @@ private Q_SLOTS:
                                     << QStringLiteral("it holds no table tblMain.");
         QTest::newRow("missing columns") << schemaOnly("CREATE TABLE tblMain (ID INTEGER, page INTEGER)")
                                          << QStringLiteral("its table tblMain has no column body.");
+        QTest::newRow("tblMain a view")
+            << schemaOnly("CREATE TABLE t (ID INTEGER PRIMARY KEY, page INTEGER, body TEXT, note TEXT, roman TEXT);"
+                          "INSERT INTO t VALUES (1, 1, 'a', NULL, NULL);"
+                          "CREATE VIEW tblMain AS SELECT * FROM t;")
+            << QStringLiteral("It is not a Corvessa book: its tblMain is a view, not a table of sections.");
+    }
+
+    // A book is data: a trigger it carries never runs when a note is written.
+    void triggerInTheBookNeverFires()
+    {
+        BookFixture book({ { 1, QStringLiteral("One."), QStringLiteral("1"), QString() },
+            { 1, QStringLiteral("Two."), QStringLiteral("1"), QStringLiteral("an older note") },
+            { 2, QStringLiteral("Three."), QStringLiteral("2"), QString() } });
+        {
+            Database db(book.path(), Database::Mode::ReadWrite);
+            db.exec("CREATE TRIGGER w AFTER UPDATE OF note ON tblMain BEGIN "
+                    "UPDATE tblMain SET note = NULL, body = 'gone' WHERE ID <> new.ID; END;");
+        }
+        QTemporaryDir settings;
+        SafetyHarness h(book.path(), settings.path());
+        QVERIFY(h.start());
+        QVERIFY(h.show());
+        h.typeNote(QStringLiteral("typed"));
+        h.next();
+        QTRY_VERIFY(!h.cursor().hasPendingNote());
+        QCOMPARE(book.storedNote(1), QStringLiteral("typed"));
+        QCOMPARE(book.storedNote(2), QStringLiteral("an older note"));
+        Database check(book.path(), Database::Mode::ReadOnly);
+        Statement bodies = check.prepare("SELECT count(*) FROM tblMain WHERE body = 'gone'");
+        QVERIFY(bodies.step());
+        QCOMPARE(bodies.columnInt(0), 0);
     }
     void badBookRefused()
     {
