@@ -99,6 +99,8 @@ int main(int argc, char** argv)
     ctx.bookPath = options.value(book);
 
     FillTables(ctx);
+    if (const QString setAside = store.setAsideIfUnreadable(); !setAside.isEmpty())
+        prompter.message(setAside, MsgIcon::Exclamation);
     store.LoadSettings(ctx.settings);
 
     // The rest of the book is read once the first page is on screen (or

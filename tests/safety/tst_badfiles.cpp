@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSettings>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -319,16 +320,35 @@ private Q_SLOTS:
     void damagedSettingsFile_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("garbage") << randomBytes(3000, 11);
-        QTest::newRow("binary zeros") << QByteArray(5000, '\0');
-        QTest::newRow("huge") << QByteArray("[Settings]\nParagraphsPerPage=7\n")
-                + QByteArray(8 * 1024 * 1024, 'x');
-        QTest::newRow("unbalanced section") << QByteArray("[Settings\nFontSize=\"12\nViewNote===\n\\\\\n");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("paragraphs"); // as read at start
+        QTest::addColumn<QStringList>("kept"); // key=value in the new file after exit
+        QTest::newRow("garbage") << randomBytes(3000, 11) << QStringLiteral("not text") << 4 << QStringList();
+        QTest::newRow("binary zeros") << QByteArray(5000, '\0') << QStringLiteral("bytes that are not text") << 4
+                                      << QStringList();
+        QTest::newRow("huge") << QByteArray("[Settings]\nParagraphsPerPage=7\n") + QByteArray(8 * 1024 * 1024, 'x')
+                              << QStringLiteral("far more than settings take") << 7 << QStringList();
+        QTest::newRow("unbalanced section") << QByteArray("[Settings\nFontSize=\"12\nViewNote===\n\\\\\n")
+                                            << QStringLiteral("lines that are not settings") << 4 << QStringList();
+        QTest::newRow("a key over 1 MiB, the reader's other keys")
+            << QByteArray("[Settings]\nBookMarkText0=Morning\nBookMarkID0=3\nCommunityName=St Anne\n"
+                          "OtherKey=mine\nMyOwnKey=")
+                + QByteArray(1100000, 'z') + "\n"
+            << QStringLiteral("far more than settings take") << 4
+            << QStringList { "BookMarkText0=Morning", "BookMarkID0=3", "Communityname=St Anne", "OtherKey=mine" };
+        QTest::newRow("values in Latin-1")
+            << QByteArray("[Settings]\nCommunityName=Gemeinde K\xF6ln\nMyOwnKey=caf\xE9\nParagraphsPerPage=5\n")
+            << QStringLiteral("another code page") << 5
+            << QStringList { "Communityname=Gemeinde K\u00F6ln", "MyOwnKey=caf\u00E9" };
     }
-    // Read as far as it goes (defaults for the rest, at once), and written afresh at exit.
+    // Never replaced in silence: the file is moved aside whole and named, what
+    // can be read of it carried over, and the rest read as defaults at once.
     void damagedSettingsFile()
     {
         QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        QFETCH(int, paragraphs);
+        QFETCH(QStringList, kept);
         BookFixture book(BookFixture::numbered(4));
         QTemporaryDir settings;
         const QString ini = settings.filePath(QStringLiteral("vorlend.ini"));
@@ -336,18 +356,37 @@ private Q_SLOTS:
         SafetyHarness h(book.path(), settings.path());
         QElapsedTimer clock;
         clock.start();
+        h.prompter.expect(MsgAnswer::Ok);
         QVERIFY(h.start());
         QVERIFY(clock.elapsed() < 3000);
-        QCOMPARE(h.ctx.display().ParagraphsPerPage, qint16(4));
+        QCOMPARE(h.prompter.messages.size(), 1);
+        const RecordedMessage said = h.prompter.last();
+        QCOMPARE(said.icon, MsgIcon::Exclamation);
+        const QStringList aside
+            = QDir(settings.path()).entryList({ QStringLiteral("vorlend.ini.unreadable-*") }, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(QRegularExpression(QStringLiteral("^vorlend\\.ini\\.unreadable-\\d{8}-\\d{6}$"))
+                    .match(aside[0])
+                    .hasMatch());
+        QCOMPARE(readBytes(settings.filePath(aside[0])), content);
+        QVERIFY2(said.text.contains(ini) && said.text.contains(settings.filePath(aside[0]))
+                && said.text.contains(reason),
+            qPrintable(said.text));
+        QCOMPARE(h.ctx.display().ParagraphsPerPage, qint16(paragraphs));
+
         QVERIFY(h.show());
         h.ctx.display().ParagraphsPerPage = 6;
         QVERIFY(h.window->close());
-        QVERIFY(h.prompter.messages.isEmpty());
+        QCOMPARE(h.prompter.messages.size(), 1);
         QVERIFY(QFileInfo(ini).size() < 64 * 1024);
-        QCOMPARE(QSettings(ini, QSettings::IniFormat)
-                     .value(QStringLiteral("Settings/ParagraphsPerPage"))
-                     .toString(),
-            QStringLiteral("6"));
+        QSettings written(ini, QSettings::IniFormat);
+        QCOMPARE(written.value(QStringLiteral("Settings/ParagraphsPerPage")).toString(), QStringLiteral("6"));
+        for (const QString& pair : kept) {
+            const QString key = pair.section(QLatin1Char('='), 0, 0);
+            QCOMPARE(written.value(QStringLiteral("Settings/") + key).toString(), pair.section(QLatin1Char('='), 1));
+        }
+        // The file moved aside is never touched again.
+        QCOMPARE(readBytes(settings.filePath(aside[0])), content);
     }
 
     void unreadableSettingsFile()
