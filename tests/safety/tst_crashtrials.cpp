@@ -2,6 +2,7 @@
 #include "CrashTrialNote.h"
 #include "Database.h"
 #include "NoteRecovery.h"
+#include "PrivateXServer.h"
 #include "TestMain.h"
 
 #include <QElapsedTimer>
@@ -20,10 +21,14 @@ struct Run {
     QProcess process;
     QByteArray out;
 
-    bool start(const char* mode, const QString& book, const QString& settings)
+    // display: an X server to run on; offscreen without one.
+    bool start(const char* mode, const QString& book, const QString& settings, const QString& display = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+            display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
+        if (!display.isEmpty())
+            environment.insert(QStringLiteral("DISPLAY"), display);
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start(QStringLiteral(CORVESSA_CRASHTRIAL), { QLatin1String(mode), book, settings });
@@ -146,6 +151,34 @@ private Q_SLOTS:
             QStringLiteral("Kept at the end"));
         QVERIFY(
             !QFile::exists(NoteRecovery::besideSettings(settings.filePath(QStringLiteral("vorlend.ini")))));
+    }
+
+    // The display goes away under the program (the X server crashes, a
+    // remote session drops): Qt ends the process, but only after what a
+    // logout saves is saved.
+    void displayLostWithTheNoteInTheBox()
+    {
+        constexpr int trials = 5;
+        for (int trial = 1; trial <= trials; ++trial) {
+            PrivateXServer server;
+            QVERIFY2(server.running(), qPrintable(server.why()));
+            BookFixture book(BookFixture::numbered(6));
+            QTemporaryDir settings;
+            Run run;
+            QVERIFY(run.start("type", book.path(), settings.path(), server.display()));
+            QVERIFY2(run.waitFor("typed"), run.out.constData());
+            QCOMPARE(book.storedNote(1), QString());
+            server.kill();
+            run.finish();
+            QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
+            QVERIFY(run.process.exitCode() != 0); // ended by the loss, and says so
+            QCOMPARE(quickCheck(book.path()), QStringLiteral("ok"));
+            QVERIFY2(book.storedNote(1) == CrashTrialNote::text(1),
+                qPrintable(QStringLiteral("trial %1: %2").arg(trial).arg(describe(book.storedNote(1)))));
+            QSettings ini(settings.filePath(QStringLiteral("vorlend.ini")), QSettings::IniFormat);
+            QCOMPARE(ini.value(QStringLiteral("Settings/BookMarkText0")).toString(),
+                QStringLiteral("Kept at the end"));
+        }
     }
 };
 
