@@ -173,5 +173,7 @@ int main(int argc, char** argv)
     // Where the desktop never paints the window (it opens minimized), the
     // rest is read all the same.
     QTimer::singleShot(1000, &app, [&restOfBook] { restOfBook.open(); });
-    return app.exec();
+    const int status = app.exec();
+    // A signal-driven end that could not keep everything is not a success.
+    return status == 0 && window.lostAtEnd() ? 1 : status;
 }

@@ -1,5 +1,7 @@
 #include "frmMain.h"
 
+#include <cstdio>
+
 #include "AppContext.h"
 #include "DisplayLook.h"
 #include "BookLocator.h"
@@ -25,6 +27,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <cstdio>
 
 namespace {
 template <typename W> W* place(W* widget, const QString& name, int left, int top, int width, int height)
@@ -295,6 +298,15 @@ bool frmMain::shutdown()
     }
     if (!noteWritten) {
         const bool kept = m_keepUnsavedNotes && m_keepUnsavedNotes();
+        // With nobody at the screen, the terminal or the session's log is
+        // where the reader can learn of it.
+        if (m_unattended) {
+            std::fprintf(stderr, "corvessa: the note could not be saved to the book: %s\n%s\n",
+                qPrintable(error),
+                kept ? "corvessa: it is kept, and offered again at the next start"
+                     : "corvessa: it could not be kept anywhere either, and is lost");
+            m_lostAtEnd = m_lostAtEnd || !kept;
+        }
         // A reader's note is never dropped without the reader saying so; with
         // nobody to ask, it goes where the next start finds it.
         if (!m_unattended
@@ -303,10 +315,17 @@ bool frmMain::shutdown()
                     != MsgAnswer::No))
             return false;
     }
-    if (m_ctx.store && !m_ctx.store->SaveSettings(m_ctx.settings) && m_ctx.prompter && !m_unattended)
-        m_ctx.prompter->message(
-            QStringLiteral("Your settings could not be saved.\r\n\r\n") + m_ctx.store->errorString(),
-            MsgIcon::Exclamation);
+    if (m_ctx.store && !m_ctx.store->SaveSettings(m_ctx.settings)) {
+        if (m_unattended) {
+            std::fprintf(stderr, "corvessa: your settings could not be saved: %s\n",
+                qPrintable(m_ctx.store->errorString()));
+            m_lostAtEnd = true;
+        } else if (m_ctx.prompter) {
+            m_ctx.prompter->message(
+                QStringLiteral("Your settings could not be saved.\r\n\r\n") + m_ctx.store->errorString(),
+                MsgIcon::Exclamation);
+        }
+    }
     return true;
 }
 
@@ -330,8 +349,11 @@ void frmMain::endUnattended()
     if (m_closing) {
         // The exit question about an unsaved note is open and nobody will
         // answer it: the keeper has the note by now, so save and leave.
-        if (m_ctx.store)
-            m_ctx.store->SaveSettings(m_ctx.settings);
+        if (m_ctx.store && !m_ctx.store->SaveSettings(m_ctx.settings)) {
+            std::fprintf(stderr, "corvessa: your settings could not be saved: %s\n",
+                qPrintable(m_ctx.store->errorString()));
+            m_lostAtEnd = true;
+        }
         m_ended = true;
         QCoreApplication::quit();
         return;

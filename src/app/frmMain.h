@@ -64,6 +64,9 @@ public:
     // about to end and will say whether it does.
     void saveUnattended();
     bool hasEnded() const { return m_ended; }
+    // An end nobody watched left something unsaved: a note kept nowhere, or
+    // the settings; the exit status says so.
+    bool lostAtEnd() const { return m_lostAtEnd; }
     // Keeps the notes the book refused somewhere safe when the run ends
     // without them; true when they are kept.
     void setUnsavedNoteKeeper(std::function<bool()> keeper) { m_keepUnsavedNotes = std::move(keeper); }
@@ -133,6 +136,7 @@ private:
     MainLayout m_layout;
     bool m_closing = false; // asking whether to quit
     bool m_ended = false; // settings saved; a later close only closes
+    bool m_lostAtEnd = false;
     bool m_unattended = false;
     std::function<bool()> m_keepUnsavedNotes;
 };

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "NoteRecovery.h"
 #include "PrivateXServer.h"
+#include "Unwritable.h"
 #include "TestMain.h"
 
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@ constexpr int kTrials = 50;
 struct Run {
     QProcess process;
     QByteArray out;
+    QMap<QString, QString> extra; // more of the environment
 
     // display: an X server to run on; offscreen without one.
     bool start(const char* mode, const QString& book, const QString& settings, const QString& display = {})
@@ -29,6 +31,8 @@ struct Run {
             display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
         if (!display.isEmpty())
             environment.insert(QStringLiteral("DISPLAY"), display);
+        for (auto it = extra.constBegin(); it != extra.constEnd(); ++it)
+            environment.insert(it.key(), it.value());
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start(QStringLiteral(CORVESSA_CRASHTRIAL), { QLatin1String(mode), book, settings });
@@ -151,6 +155,39 @@ private Q_SLOTS:
             QStringLiteral("Kept at the end"));
         QVERIFY(
             !QFile::exists(NoteRecovery::besideSettings(settings.filePath(QStringLiteral("vorlend.ini")))));
+    }
+
+    // Neither the book nor the settings folder takes a write when the
+    // session ends the run: the note goes to the state folder, the end says
+    // why, and its status is not a success.
+    void endedWhereNothingCanBeWritten()
+    {
+        BookFixture book(BookFixture::numbered(6));
+        QTemporaryDir settings;
+        QTemporaryDir state;
+        if (!book.setReadOnly(true) || !setUnwritable(settings.path(), true))
+            QSKIP("this file system cannot make the book or the folder read-only");
+        Run run;
+        run.extra.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+        QVERIFY(run.start("type", book.path(), settings.path()));
+        QVERIFY2(run.waitFor("typed"), run.out.constData());
+        ::kill(pid_t(run.process.processId()), SIGTERM);
+        run.finish();
+        const QByteArray said = run.process.readAllStandardError();
+        setUnwritable(settings.path(), false);
+        QVERIFY(book.setReadOnly(false));
+        QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
+        QVERIFY(run.process.exitCode() != 0);
+        QVERIFY2(said.contains("your settings could not be saved"), said.constData());
+        QVERIFY2(said.contains("the note could not be saved to the book"), said.constData());
+        QCOMPARE(book.storedNote(1), QString());
+        const QString kept = state.filePath(QStringLiteral("vorlend/vorlend-unsaved-notes.json"));
+        QVERIFY(QFile::exists(kept));
+        const QList<RecoveredNote> notes
+            = NoteRecovery(NoteRecovery::besideSettings(settings.filePath(QStringLiteral("vorlend.ini"))), { kept })
+                  .notesFor(book.path());
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes[0].text, CrashTrialNote::text(1));
     }
 
     // The display goes away under the program (the X server crashes, a
