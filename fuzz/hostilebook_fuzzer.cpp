@@ -31,15 +31,17 @@ std::optional<QStringList> rowsBut(const QString& path, qint64 id)
 {
     try {
         Database db(path, Database::Mode::ReadOnly);
-        Statement select = db.prepare("SELECT rowid, ID, page, body, note, roman FROM tblMain ORDER BY rowid");
+        Statement select
+            = db.prepare("SELECT rowid, ID, page, body, note, roman FROM tblMain ORDER BY rowid");
         QStringList rows;
         while (select.step()) {
             if (!select.columnIsNull(1) && select.columnInt64(1) == id)
                 continue;
             QString row;
             for (int column = 0; column < 6; ++column)
-                row += (select.columnIsNull(column) ? QStringLiteral("NULL")
-                                                    : QString::fromUtf8(select.columnText(column).toByteArray()))
+                row += (select.columnIsNull(column)
+                               ? QStringLiteral("NULL")
+                               : QString::fromUtf8(select.columnText(column).toByteArray()))
                     + QLatin1Char('|');
             rows << row;
         }

@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SettingsStore store(path);
     const bool unsound = !SettingsRescue::problemOf(input).isEmpty();
     const QString message = store.setAsideIfUnreadable();
-    const QStringList aside = QDir(folder).entryList({ QStringLiteral("vorlend.ini.unreadable-*") }, QDir::Files);
+    const QStringList aside
+        = QDir(folder).entryList({ QStringLiteral("vorlend.ini.unreadable-*") }, QDir::Files);
     if (unsound && message.isEmpty())
         broken("a file with a problem is never kept in silence");
     if (!message.isEmpty()) {
@@ -89,8 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     store.LoadSettings(read);
     const DisplaySettings& d = read.display;
     if (d.FontSize < 1 || d.FontSize > 512 || d.ParagraphsPerPage < 1 || d.ParagraphsPerPage > 10
-        || d.ForeColor > 0xFFFFFF || d.BackColor > 0xFFFFFF
-        || d.NoteHeight < 1 || d.FontName.trimmed().isEmpty())
+        || d.ForeColor > 0xFFFFFF || d.BackColor > 0xFFFFFF || d.NoteHeight < 1
+        || d.FontName.trimmed().isEmpty())
         broken("every value read is in its range");
     if (store.SaveSettings(read)) {
         StoredSettings again;

@@ -82,7 +82,8 @@ void listCode(Database& db, Problems& problems)
             const int hidden = columns.columnInt(1);
             if (hidden == 2 || hidden == 3)
                 problems.add(kCode,
-                    QStringLiteral("the column %1 of %2 is computed by an expression").arg(text(columns, 0), table));
+                    QStringLiteral("the column %1 of %2 is computed by an expression")
+                        .arg(text(columns, 0), table));
             else if (!columns.columnIsNull(2) && text(columns, 2).contains(QLatin1Char('(')))
                 problems.add(kCode,
                     QStringLiteral("the column %1 of %2 has a default computed by a function")
@@ -96,7 +97,6 @@ void listCode(Database& db, Problems& problems)
             problems.add(kCode, QStringLiteral("the index %1 computes an expression").arg(index));
     }
 }
-
 }
 
 BookCheck::Result BookCheck::check(const QString& path, int most)

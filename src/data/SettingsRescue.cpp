@@ -143,7 +143,8 @@ SettingsRescue::Outcome SettingsRescue::rescue(const QString& path, const QDateT
     // disk nor a crash between the two steps leaves the reader without one.
     QSaveFile fresh(path + QStringLiteral(".carried"));
     const QByteArray carried = carriedOver(whole);
-    const bool written = fresh.open(QIODevice::WriteOnly) && fresh.write(carried) == carried.size() && fresh.commit();
+    const bool written
+        = fresh.open(QIODevice::WriteOnly) && fresh.write(carried) == carried.size() && fresh.commit();
     if (!written || !QFile::rename(path, aside)) {
         QFile::remove(path + QStringLiteral(".carried"));
         outcome.keepOff = true;
@@ -154,9 +155,10 @@ SettingsRescue::Outcome SettingsRescue::rescue(const QString& path, const QDateT
         return outcome;
     }
     QFile::rename(path + QStringLiteral(".carried"), path);
-    outcome.message = QStringLiteral("The settings file %1 cannot be read back whole (%2).\r\n\r\nIt has been "
-                                     "moved aside, unchanged, to %3. The settings that could be read from it "
-                                     "were carried over to a new %4.")
-                          .arg(native(path), problem, native(aside), QFileInfo(path).fileName());
+    outcome.message
+        = QStringLiteral("The settings file %1 cannot be read back whole (%2).\r\n\r\nIt has been "
+                         "moved aside, unchanged, to %3. The settings that could be read from it "
+                         "were carried over to a new %4.")
+              .arg(native(path), problem, native(aside), QFileInfo(path).fileName());
     return outcome;
 }

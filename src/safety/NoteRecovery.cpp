@@ -108,8 +108,7 @@ bool NoteRecovery::keepIn(const QString& file, const QString& bookPath, const QL
 
     if (books.isEmpty()) {
         if (QFile::exists(file) && !QFile::remove(file)) {
-            m_error
-                = QStringLiteral("The file %1 could not be removed.").arg(QDir::toNativeSeparators(file));
+            m_error = QStringLiteral("The file %1 could not be removed.").arg(QDir::toNativeSeparators(file));
             return false;
         }
         return true;

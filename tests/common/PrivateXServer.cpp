@@ -13,15 +13,17 @@ PrivateXServer::PrivateXServer()
     // running side by side never race for one.
     m_server.setProcessChannelMode(QProcess::SeparateChannels);
     m_server.start(xvfb,
-        { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-            QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24") });
+        { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+            QStringLiteral("1280x1024x24") });
     QByteArray said;
     while (!said.contains('\n') && m_server.waitForReadyRead(20000))
         said += m_server.readAllStandardOutput();
     bool ok = false;
     const int number = said.trimmed().toInt(&ok);
     if (!ok) {
-        m_why = QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(m_server.readAllStandardError());
+        m_why = QStringLiteral("Xvfb did not start: ")
+            + QString::fromLocal8Bit(m_server.readAllStandardError());
         kill();
         return;
     }

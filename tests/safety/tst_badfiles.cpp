@@ -122,9 +122,10 @@ private Q_SLOTS:
         QTest::newRow("missing columns") << schemaOnly("CREATE TABLE tblMain (ID INTEGER, page INTEGER)")
                                          << QStringLiteral("its table tblMain has no column body.");
         QTest::newRow("tblMain a view")
-            << schemaOnly("CREATE TABLE t (ID INTEGER PRIMARY KEY, page INTEGER, body TEXT, note TEXT, roman TEXT);"
-                          "INSERT INTO t VALUES (1, 1, 'a', NULL, NULL);"
-                          "CREATE VIEW tblMain AS SELECT * FROM t;")
+            << schemaOnly(
+                   "CREATE TABLE t (ID INTEGER PRIMARY KEY, page INTEGER, body TEXT, note TEXT, roman TEXT);"
+                   "INSERT INTO t VALUES (1, 1, 'a', NULL, NULL);"
+                   "CREATE VIEW tblMain AS SELECT * FROM t;")
             << QStringLiteral("It is not a Corvessa book: its tblMain is a view, not a table of sections.");
     }
 
@@ -324,20 +325,24 @@ private Q_SLOTS:
         QTest::addColumn<int>("paragraphs"); // as read at start
         QTest::addColumn<QStringList>("kept"); // key=value in the new file after exit
         QTest::newRow("garbage") << randomBytes(3000, 11) << QStringLiteral("not text") << 4 << QStringList();
-        QTest::newRow("binary zeros") << QByteArray(5000, '\0') << QStringLiteral("bytes that are not text") << 4
-                                      << QStringList();
-        QTest::newRow("huge") << QByteArray("[Settings]\nParagraphsPerPage=7\n") + QByteArray(8 * 1024 * 1024, 'x')
+        QTest::newRow("binary zeros")
+            << QByteArray(5000, '\0') << QStringLiteral("bytes that are not text") << 4 << QStringList();
+        QTest::newRow("huge") << QByteArray("[Settings]\nParagraphsPerPage=7\n")
+                + QByteArray(8 * 1024 * 1024, 'x')
                               << QStringLiteral("far more than settings take") << 7 << QStringList();
-        QTest::newRow("unbalanced section") << QByteArray("[Settings\nFontSize=\"12\nViewNote===\n\\\\\n")
-                                            << QStringLiteral("lines that are not settings") << 4 << QStringList();
+        QTest::newRow("unbalanced section")
+            << QByteArray("[Settings\nFontSize=\"12\nViewNote===\n\\\\\n")
+            << QStringLiteral("lines that are not settings") << 4 << QStringList();
         QTest::newRow("a key over 1 MiB, the reader's other keys")
             << QByteArray("[Settings]\nBookMarkText0=Morning\nBookMarkID0=3\nCommunityName=St Anne\n"
                           "OtherKey=mine\nMyOwnKey=")
                 + QByteArray(1100000, 'z') + "\n"
             << QStringLiteral("far more than settings take") << 4
-            << QStringList { "BookMarkText0=Morning", "BookMarkID0=3", "Communityname=St Anne", "OtherKey=mine" };
+            << QStringList { "BookMarkText0=Morning", "BookMarkID0=3", "Communityname=St Anne",
+                   "OtherKey=mine" };
         QTest::newRow("values in Latin-1")
-            << QByteArray("[Settings]\nCommunityName=Gemeinde K\xF6ln\nMyOwnKey=caf\xE9\nParagraphsPerPage=5\n")
+            << QByteArray(
+                   "[Settings]\nCommunityName=Gemeinde K\xF6ln\nMyOwnKey=caf\xE9\nParagraphsPerPage=5\n")
             << QStringLiteral("another code page") << 5
             << QStringList { "Communityname=Gemeinde K\u00F6ln", "MyOwnKey=caf\u00E9" };
     }
@@ -383,7 +388,8 @@ private Q_SLOTS:
         QCOMPARE(written.value(QStringLiteral("Settings/ParagraphsPerPage")).toString(), QStringLiteral("6"));
         for (const QString& pair : kept) {
             const QString key = pair.section(QLatin1Char('='), 0, 0);
-            QCOMPARE(written.value(QStringLiteral("Settings/") + key).toString(), pair.section(QLatin1Char('='), 1));
+            QCOMPARE(written.value(QStringLiteral("Settings/") + key).toString(),
+                pair.section(QLatin1Char('='), 1));
         }
         // The file moved aside is never touched again.
         QCOMPARE(readBytes(settings.filePath(aside[0])), content);

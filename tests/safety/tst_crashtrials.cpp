@@ -3,8 +3,8 @@
 #include "Database.h"
 #include "NoteRecovery.h"
 #include "PrivateXServer.h"
-#include "Unwritable.h"
 #include "TestMain.h"
+#include "Unwritable.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -183,9 +183,9 @@ private Q_SLOTS:
         QCOMPARE(book.storedNote(1), QString());
         const QString kept = state.filePath(QStringLiteral("vorlend/vorlend-unsaved-notes.json"));
         QVERIFY(QFile::exists(kept));
-        const QList<RecoveredNote> notes
-            = NoteRecovery(NoteRecovery::besideSettings(settings.filePath(QStringLiteral("vorlend.ini"))), { kept })
-                  .notesFor(book.path());
+        const QList<RecoveredNote> notes = NoteRecovery(
+            NoteRecovery::besideSettings(settings.filePath(QStringLiteral("vorlend.ini"))), { kept })
+                                               .notesFor(book.path());
         QCOMPARE(notes.size(), 1);
         QCOMPARE(notes[0].text, CrashTrialNote::text(1));
     }

@@ -303,7 +303,8 @@ private Q_SLOTS:
         QCOMPARE(result.exitCode, 0);
         QCOMPARE(QFileInfo(dir.filePath("link.mdb")).symLinkTarget(), dir.filePath("book.mdb"));
         QCOMPARE(rowsOf(dir.filePath("book.mdb")),
-            QStringList({ "1|1|One.|[first note]|NULL", "2|1|Two.|[second note]|NULL", "3|2|Three.|[kept]|NULL" }));
+            QStringList(
+                { "1|1|One.|[first note]|NULL", "2|1|Two.|[second note]|NULL", "3|2|Three.|[kept]|NULL" }));
         QCOMPARE(entriesOf(dir.path()), QStringList({ "book.mdb", "link.mdb", "old.mdb" }));
     }
 
@@ -321,23 +322,27 @@ private Q_SLOTS:
         {
             Database db(dir.filePath("old.mdb"), Database::Mode::Create);
             db.exec(loose.constData());
-            db.exec(inSource ? "INSERT INTO tblMain VALUES (1, 1, 'One.', 'a', NULL), (2, 1, 'Two.', 'b', NULL), "
-                               "(2, 1, 'Two again.', 'c', NULL);"
-                             : "INSERT INTO tblMain VALUES (1, 1, 'One.', 'a', NULL), (2, 1, 'Two.', 'b', NULL);");
+            db.exec(inSource
+                    ? "INSERT INTO tblMain VALUES (1, 1, 'One.', 'a', NULL), (2, 1, 'Two.', 'b', NULL), "
+                      "(2, 1, 'Two again.', 'c', NULL);"
+                    : "INSERT INTO tblMain VALUES (1, 1, 'One.', 'a', NULL), (2, 1, 'Two.', 'b', NULL);");
         }
         {
             Database db(dir.filePath("new.mdb"), Database::Mode::Create);
             db.exec(loose.constData());
-            db.exec(inSource ? "INSERT INTO tblMain VALUES (1, 1, 'One.', NULL, NULL), (2, 1, 'Two.', NULL, NULL);"
-                             : "INSERT INTO tblMain VALUES (1, 1, 'One.', NULL, NULL), (2, 1, 'Two.', NULL, NULL), "
-                               "(2, 1, 'Two again.', NULL, NULL);");
+            db.exec(inSource
+                    ? "INSERT INTO tblMain VALUES (1, 1, 'One.', NULL, NULL), (2, 1, 'Two.', NULL, NULL);"
+                    : "INSERT INTO tblMain VALUES (1, 1, 'One.', NULL, NULL), (2, 1, 'Two.', NULL, NULL), "
+                      "(2, 1, 'Two again.', NULL, NULL);");
         }
         const Run result = runTool({ "merge-notes", "old.mdb", "new.mdb" }, dir.path());
         QCOMPARE(result.exitCode, 3);
         const QString holder = inSource ? QStringLiteral("old.mdb") : QStringLiteral("new.mdb");
         QString expected;
-        for (const char* note : inSource ? std::vector<const char*> { "b", "c" } : std::vector<const char*> { "b" })
-            expected += QStringLiteral("ID 2: conflict: %1 holds %2 sections with this ID; the note \"%3\" is not taken\n")
+        for (const char* note :
+            inSource ? std::vector<const char*> { "b", "c" } : std::vector<const char*> { "b" })
+            expected += QStringLiteral(
+                "ID 2: conflict: %1 holds %2 sections with this ID; the note \"%3\" is not taken\n")
                             .arg(holder, QStringLiteral("2"), QString::fromLatin1(note));
         expected += QStringLiteral("new.mdb: 1 note taken, %1 kept\n")
                         .arg(inSource ? QStringLiteral("2 conflicts") : QStringLiteral("1 conflict"));
@@ -393,12 +398,12 @@ private Q_SLOTS:
             << QStringList { "ID 1: the body is stored as blob, not as text",
                    "ID 1: the note is stored as integer, not as text", "ID 2: the body is not valid UTF-8",
                    "ID 2: the roman is stored as real, not as text" };
-        QTest::newRow("a trigger")
-            << table
+        QTest::newRow("a trigger") << table
                 + "INSERT INTO tblMain VALUES (1, 1, 'a', NULL, NULL);"
                   "CREATE TRIGGER w AFTER UPDATE OF note ON tblMain BEGIN "
                   "UPDATE tblMain SET note = NULL WHERE ID <> new.ID; END;"
-            << QByteArray() << QStringList { "the trigger w on tblMain would run statements" };
+                                   << QByteArray()
+                                   << QStringList { "the trigger w on tblMain would run statements" };
         QTest::newRow("tblMain a view")
             << QByteArray("CREATE TABLE t (ID, page, body, note, roman);"
                           "INSERT INTO t VALUES (1, 1, 'a', NULL, NULL);"
