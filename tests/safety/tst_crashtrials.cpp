@@ -29,8 +29,16 @@ struct Run {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
             display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
-        if (!display.isEmpty())
+        if (!display.isEmpty()) {
             environment.insert(QStringLiteral("DISPLAY"), display);
+            // libxkbcommon-x11 gives strndup names that end at their length,
+            // not at a NUL; strict string checks would report that.
+            const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+            if (!asan.isEmpty())
+                environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                    QString(asan).replace(
+                        QStringLiteral("strict_string_checks=1"), QStringLiteral("strict_string_checks=0")));
+        }
         for (auto it = extra.constBegin(); it != extra.constEnd(); ++it)
             environment.insert(it.key(), it.value());
         process.setProcessEnvironment(environment);
