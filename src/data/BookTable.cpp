@@ -448,6 +448,19 @@ bool BookTable::flushPending(QString* error)
         try {
             m_db->exec("BEGIN IMMEDIATE");
             try {
+                // A write into a damaged page can change other sections'
+                // texts; the whole file is checked once (milliseconds even
+                // for a long book) before the first note goes in.
+                if (!m_checkedWhole) {
+                    Statement check = m_db->prepare("PRAGMA quick_check(1)");
+                    const QString verdict = check.step() ? QString::fromUtf8(check.columnText(0)) : QString();
+                    if (verdict != QLatin1String("ok"))
+                        throw BookError(QStringLiteral("The book is damaged (%1), so no note is written to it "
+                                                       "that could spread the damage. A copy from a backup "
+                                                       "may be whole.")
+                                            .arg(verdict));
+                    m_checkedWhole = true;
+                }
                 Statement write = m_db->prepare("UPDATE tblMain SET note = ?1 WHERE ID = ?2");
                 write.bind(1, it->second);
                 write.bind(2, qint64(m_rows.ids[size_t(it->first)]));

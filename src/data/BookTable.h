@@ -122,4 +122,5 @@ private:
     mutable FoldedColumn m_foldedNotes;
     mutable bool m_notesFolded = false;
     std::map<int, QString> m_pending; // row -> text
+    bool m_checkedWhole = false; // the file found undamaged before its first write
 };
