@@ -129,6 +129,39 @@ private Q_SLOTS:
             << QStringLiteral("It is not a Corvessa book: its tblMain is a view, not a table of sections.");
     }
 
+    // A book that reads but is damaged takes no note, which could spread the
+    // damage into other sections; the note is kept for the next start.
+    void damagedBookTakesNoNote()
+    {
+        BookFixture book(BookFixture::numbered(6));
+        {
+            // The header's count of free pages, made wrong: the sections
+            // still read, and only a check of the whole file sees it.
+            QFile file(book.path());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(36));
+            QCOMPARE(file.write(QByteArray("\x00\x00\x00\x05", 4)), 4);
+        }
+        QTemporaryDir settings;
+        SafetyHarness h(book.path(), settings.path());
+        QVERIFY(h.start());
+        QVERIFY(h.show());
+        const QByteArray before = readBytes(book.path());
+        h.typeNote(QStringLiteral("Not into a damaged book"));
+        h.prompter.expect(MsgAnswer::Ok);
+        h.next();
+        QTRY_COMPARE(h.prompter.messages.size(), 1);
+        QVERIFY2(h.prompter.last().text.contains(QStringLiteral("The book is damaged")),
+            qPrintable(h.prompter.last().text));
+        QCOMPARE(readBytes(book.path()), before);
+        const QList<RecoveredNote> kept
+            = NoteRecovery(NoteRecovery::besideSettings(h.store.path())).notesFor(book.path());
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept[0].text, QStringLiteral("Not into a damaged book"));
+        h.prompter.expect(MsgAnswer::No);
+        QVERIFY(h.window->close());
+    }
+
     // A book is data: a trigger it carries never runs when a note is written.
     void triggerInTheBookNeverFires()
     {
