@@ -93,7 +93,10 @@ QByteArray SettingsRescue::carriedOver(const QByteArray& bytes)
     QByteArray kept;
     eachLine(bytes, [&kept](QByteArrayView whole) {
         const QByteArrayView line = withoutEnd(whole);
-        if (line.size() > kLongestLine || hasControl(line) || !isSettingsLine(line))
+        // Blank lines carry nothing; and what is carried must itself be a
+        // file that is kept next time.
+        if (line.trimmed().isEmpty() || line.size() > kLongestLine || hasControl(line) || !isSettingsLine(line)
+            || kept.size() + line.size() + 1 > kLargestFile)
             return;
         if (isUtf8(line)) {
             kept += line;

@@ -15,7 +15,8 @@ QString problemOf(const QByteArray& bytes);
 
 // The lines worth keeping, as a settings file: every section header and
 // key=value line that is whole text; a line in another code page is taken
-// as Windows Latin-1, what the program's ancestors wrote. The rest is left out.
+// as Latin-1, what the program's ancestors wrote. Blank lines and the rest
+// are left out, and the result stays within the size a settings file may have.
 QByteArray carriedOver(const QByteArray& bytes);
 
 struct Outcome {
