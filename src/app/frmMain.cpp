@@ -1,7 +1,5 @@
 #include "frmMain.h"
 
-#include <cstdio>
-
 #include "AppContext.h"
 #include "DisplayLook.h"
 #include "BookLocator.h"
