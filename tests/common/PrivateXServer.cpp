@@ -2,6 +2,9 @@
 
 #include <QStandardPaths>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 PrivateXServer::PrivateXServer()
 {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
@@ -12,6 +15,8 @@ PrivateXServer::PrivateXServer()
     // The server picks a free display and says which on its output, so tests
     // running side by side never race for one.
     m_server.setProcessChannelMode(QProcess::SeparateChannels);
+    // A test that dies (a sanitizer's report, a timeout) takes its server along.
+    m_server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_server.start(xvfb,
         { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
             QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
