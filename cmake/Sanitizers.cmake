@@ -20,6 +20,11 @@ if(CORVESSA_SANITIZE)
         "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1"
         "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
         "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp:print_suppressions=0")
+    # For programs on a real X server: libxkbcommon-x11 hands strndup atom
+    # names that end at their length, not at a NUL, which strict string
+    # checks report although strndup reads no further than it is told.
+    string(REPLACE "strict_string_checks=1" "strict_string_checks=0" CORVESSA_SANITIZER_ENV_X11
+        "${CORVESSA_SANITIZER_ENV}")
 endif()
 
 # The programs the sanitized suite runs: the test programs (added by

@@ -173,6 +173,8 @@ int main(int argc, char** argv)
 
     WaitCursor::installForBook();
     FillTables(ctx);
+    if (const QString setAside = store.setAsideIfUnreadable(); !setAside.isEmpty())
+        prompter.message(setAside, MsgIcon::Exclamation);
     store.LoadSettings(ctx.settings);
 
     // The rest of the book is read once the first page is on screen (or
@@ -251,5 +253,7 @@ int main(int argc, char** argv)
     // Where the desktop never paints the window (it opens minimized), the
     // rest is read all the same.
     QTimer::singleShot(1000, &app, [&restOfBook] { restOfBook.open(); });
-    return app.exec();
+    const int status = app.exec();
+    // A signal-driven end that could not keep everything is not a success.
+    return status == 0 && (window.lostAtEnd() || noteKeeper.lostAtEnd()) ? 1 : status;
 }

@@ -43,6 +43,61 @@ private:
 
 constexpr std::array<const char*, 5> kColumns = { "ID", "page", "body", "note", "roman" };
 
+const QString kCode = QStringLiteral("code in the book");
+
+QString text(const Statement& row, int column)
+{
+    return QString::fromUtf8(row.columnText(column));
+}
+
+// Everything in the schema that would run on a read or a write if the
+// program let it: a book holds sections, never statements. Module tables are
+// not asked for their columns, since asking runs the module.
+void listCode(Database& db, Problems& problems)
+{
+    Statement objects = db.prepare("SELECT type, name, tbl_name, sql LIKE 'CREATE VIRTUAL TABLE%' "
+                                   "FROM sqlite_master ORDER BY rowid");
+    QStringList plainTables;
+    QStringList indexes;
+    while (objects.step()) {
+        const QByteArrayView type = objects.columnText(0);
+        const QString name = text(objects, 1);
+        if (type == "trigger")
+            problems.add(kCode,
+                QStringLiteral("the trigger %1 on %2 would run statements when the book is written")
+                    .arg(name, text(objects, 2)));
+        else if (type == "view")
+            problems.add(kCode, QStringLiteral("the view %1 would run a query when it is read").arg(name));
+        else if (type == "table" && objects.columnInt(3))
+            problems.add(kCode,
+                QStringLiteral("the virtual table %1 would run a module's code when it is read").arg(name));
+        else if (type == "table")
+            plainTables << name;
+        else if (type == "index")
+            indexes << name;
+    }
+    for (const QString& table : plainTables) {
+        Statement columns = db.prepare("SELECT name, hidden, dflt_value FROM pragma_table_xinfo(?1)");
+        columns.bind(1, table);
+        while (columns.step()) {
+            const int hidden = columns.columnInt(1);
+            if (hidden == 2 || hidden == 3)
+                problems.add(kCode,
+                    QStringLiteral("the column %1 of %2 is computed by an expression")
+                        .arg(text(columns, 0), table));
+            else if (!columns.columnIsNull(2) && text(columns, 2).contains(QLatin1Char('(')))
+                problems.add(kCode,
+                    QStringLiteral("the column %1 of %2 has a default computed by a function")
+                        .arg(text(columns, 0), table));
+        }
+    }
+    for (const QString& index : indexes) {
+        Statement keys = db.prepare("SELECT 1 FROM pragma_index_xinfo(?1) WHERE cid = -2 LIMIT 1");
+        keys.bind(1, index);
+        if (keys.step())
+            problems.add(kCode, QStringLiteral("the index %1 computes an expression").arg(index));
+    }
+}
 }
 
 BookCheck::Result BookCheck::check(const QString& path, int most)
@@ -60,12 +115,19 @@ BookCheck::Result BookCheck::check(const QString& path, int most)
                     QStringLiteral("the file is damaged: %1").arg(QString::fromUtf8(line)));
         }
 
-        Statement table
-            = db.prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'tblMain' "
-                         "COLLATE NOCASE");
+        listCode(db, problems);
+
+        Statement table = db.prepare("SELECT type FROM sqlite_master WHERE name = 'tblMain' COLLATE NOCASE "
+                                     "AND type IN ('table', 'view')");
         if (!table.step()) {
-            result.problems << QStringLiteral(
-                "no table tblMain: the book's sections are held in a table of that name");
+            result.problems << problems.lines()
+                            << QStringLiteral(
+                                   "no table tblMain: the book's sections are held in a table of that name");
+            return result;
+        }
+        if (table.columnText(0) == "view") {
+            result.problems << problems.lines()
+                            << QStringLiteral("tblMain is a view, not a table: a book's sections are data");
             return result;
         }
         Statement columns = db.prepare("SELECT name FROM pragma_table_info('tblMain')");
@@ -78,8 +140,10 @@ BookCheck::Result BookCheck::check(const QString& path, int most)
                 result.problems << QStringLiteral("tblMain has no column %1").arg(column);
                 complete = false;
             }
-        if (!complete)
+        if (!complete) {
+            result.problems = problems.lines() + result.problems;
             return result;
+        }
 
         Statement select
             = db.prepare("SELECT rowid, ID, typeof(ID), page, typeof(page), body, typeof(body), "
@@ -159,7 +223,7 @@ BookCheck::Result BookCheck::check(const QString& path, int most)
         QString message = error.message();
         if (message.startsWith(path + QStringLiteral(": ")))
             message = message.mid(path.size() + 2);
-        result.problems << message;
+        result.problems = problems.lines() << message;
         return result;
     }
     result.problems << problems.lines();

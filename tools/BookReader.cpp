@@ -42,6 +42,9 @@ std::vector<BookRecord> BookReader::read(const QString& path)
     Database db = open(path);
     std::vector<BookRecord> records;
     try {
+        Statement kind = db.prepare("SELECT type FROM sqlite_master WHERE name = 'tblMain' COLLATE NOCASE");
+        if (kind.step() && kind.columnText(0) == "view")
+            throw BookError(QStringLiteral("tblMain is a view, not a table of sections"));
         Statement select = db.prepare("SELECT ID, page, body, note, roman, typeof(ID) = 'integer', "
                                       "typeof(page) = 'integer' FROM tblMain ORDER BY ID");
         while (select.step()) {

@@ -111,7 +111,9 @@ const QMap<QString, const char*> kCommandHelp {
         "their record ID: for a new edition of the same book, or another machine's\n"
         "copy. A note is taken where INTO has none. Where INTO holds a different note\n"
         "it is kept, and the conflict is reported; each note of a section INTO lacks\n"
-        "is reported too. Close Corvessa before merging into the book it has open.\n"
+        "is reported too, and so is each note of an ID that either book uses for more\n"
+        "than one section. When INTO is a link, the book it names is written.\n"
+        "Close Corvessa before merging into the book it has open.\n"
         "\n"
         "  --overwrite    take FROM's note over a different note in INTO\n"
         "  -n, --dry-run  report what would be done, write nothing\n"
@@ -122,8 +124,10 @@ const QMap<QString, const char*> kCommandHelp {
         "Checks that BOOK is a book Corvessa can read: an SQLite file with the table\n"
         "tblMain and its columns ID, page, body, note and roman; whole-number IDs from\n"
         "1 to 32767, each used once; whole-number pages from 1 to 32767 that never go\n"
-        "back in reading order; texts stored as UTF-8 text. Prints one line per problem\n"
-        "and exits with status 3 when there is any.\n" },
+        "back in reading order; texts stored as UTF-8 text; nothing in the file that\n"
+        "could run (triggers, views, virtual tables, computed columns, defaults or\n"
+        "indexes). Prints one line per problem and exits with status 3 when there is\n"
+        "any.\n" },
 };
 
 struct Option {

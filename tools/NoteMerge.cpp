@@ -47,17 +47,41 @@ NoteMerge::Result NoteMerge::merge(const QString& fromPath, const QString& intoP
     if (from.exists() && into.exists() && from.canonicalFilePath() == into.canonicalFilePath())
         throw BookError(QStringLiteral("%1 and %2 are the same book").arg(fromPath, intoPath));
 
+    // Written through a link into the book it names, so the link stays a
+    // link and the book itself takes the notes.
+    const QString book = into.exists() ? into.canonicalFilePath() : intoPath;
+
     const std::vector<BookRecord> source = BookReader::read(fromPath);
-    const std::vector<BookRecord> target = BookReader::read(intoPath);
+    const std::vector<BookRecord> target = BookReader::read(book);
     std::map<qint64, const BookRecord*> byId;
-    for (const BookRecord& record : target)
+    std::map<qint64, int> sourceUses;
+    std::map<qint64, int> targetUses;
+    for (const BookRecord& record : target) {
         byId.emplace(record.id, &record);
+        ++targetUses[record.id];
+    }
+    for (const BookRecord& record : source)
+        ++sourceUses[record.id];
 
     Result result;
     std::map<qint64, QByteArray> writes;
     for (const BookRecord& record : source) {
         if (!carriesNote(record))
             continue;
+        // Which of two sections with one ID a note belongs to cannot be told,
+        // so neither is written; the reader sees each such note listed.
+        const int inSource = sourceUses[record.id];
+        const int inTarget = targetUses.count(record.id) ? targetUses[record.id] : 0;
+        if (inSource > 1 || inTarget > 1) {
+            ++result.conflicts;
+            result.report << QStringLiteral("ID %1: conflict: %2 holds %3 sections with this ID; the note %4 "
+                                            "is not taken")
+                                 .arg(record.id)
+                                 .arg(inSource > 1 ? fromPath : intoPath)
+                                 .arg(inSource > 1 ? inSource : inTarget)
+                                 .arg(excerpt(*record.note));
+            continue;
+        }
         const auto found = byId.find(record.id);
         if (found == byId.end()) {
             ++result.missing;
@@ -90,12 +114,12 @@ NoteMerge::Result NoteMerge::merge(const QString& fromPath, const QString& intoP
         return result;
 
     struct stat status;
-    const bool haveMode = ::stat(QFile::encodeName(intoPath).constData(), &status) == 0;
-    TemporaryFile temporary(intoPath);
+    const bool haveMode = ::stat(QFile::encodeName(book).constData(), &status) == 0;
+    TemporaryFile temporary(book);
     if (haveMode)
         temporary.setMode(status.st_mode);
     try {
-        copyBook(intoPath, temporary.path());
+        copyBook(book, temporary.path());
         Database db(temporary.path(), Database::Mode::ReadWrite);
         db.exec("PRAGMA journal_mode=MEMORY");
         db.exec("BEGIN");

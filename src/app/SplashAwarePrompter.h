@@ -2,10 +2,12 @@
 #pragma once
 // The prompter of start-up: a message that comes while the splash is up
 // (a book that cannot be read) closes the splash first, so the splash never
-// stands over the message.
+// stands over the message. While no main window is up, the message is the
+// program's only window: nothing quits until the reader has answered it.
 
 #include "Prompter.h"
 
+#include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -22,7 +24,11 @@ public:
     {
         if (m_splash)
             m_splash->close();
-        return m_inner.message(text, icon, buttons, title);
+        const bool quitOnLast = QGuiApplication::quitOnLastWindowClosed();
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        const MsgAnswer answer = m_inner.message(text, icon, buttons, title);
+        QGuiApplication::setQuitOnLastWindowClosed(quitOnLast);
+        return answer;
     }
     void beep() override { m_inner.beep(); }
 

@@ -27,6 +27,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <cstdio>
 
 namespace {
 template <typename W> W* place(W* widget, const QString& name, int left, int top, int width, int height)
@@ -279,10 +280,19 @@ bool frmMain::shutdown()
 {
     if (m_settleNote && !m_settleNote(m_unattended))
         return false;
-    if (m_ctx.store && !m_ctx.store->SaveSettings(m_ctx.settings) && m_ctx.prompter && !m_unattended)
-        m_ctx.prompter->message(
-            QStringLiteral("Your settings could not be saved.\r\n\r\n") + m_ctx.store->errorString(),
-            MsgIcon::Exclamation);
+    if (m_ctx.store && !m_ctx.store->SaveSettings(m_ctx.settings)) {
+        // With nobody at the screen, the terminal or the session's log is
+        // where the reader can learn of it.
+        if (m_unattended) {
+            std::fprintf(stderr, "corvessa: your settings could not be saved: %s\n",
+                qPrintable(m_ctx.store->errorString()));
+            m_lostAtEnd = true;
+        } else if (m_ctx.prompter) {
+            m_ctx.prompter->message(
+                QStringLiteral("Your settings could not be saved.\r\n\r\n") + m_ctx.store->errorString(),
+                MsgIcon::Exclamation);
+        }
+    }
     return true;
 }
 
@@ -300,8 +310,11 @@ void frmMain::endUnattended()
     if (m_closing) {
         // The exit question about an unsaved note is open and nobody will
         // answer it: the note is kept by now, so save and leave.
-        if (m_ctx.store)
-            m_ctx.store->SaveSettings(m_ctx.settings);
+        if (m_ctx.store && !m_ctx.store->SaveSettings(m_ctx.settings)) {
+            std::fprintf(stderr, "corvessa: your settings could not be saved: %s\n",
+                qPrintable(m_ctx.store->errorString()));
+            m_lostAtEnd = true;
+        }
         m_ended = true;
         QCoreApplication::quit();
         return;

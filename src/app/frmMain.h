@@ -105,6 +105,9 @@ public:
     // answer: settles the note (see NoteKeeper::settleForExit); false keeps
     // the window open.
     void setNoteSettler(std::function<bool(bool unattended)> settle) { m_settleNote = std::move(settle); }
+    // An end nobody watched could not save the settings; the exit status
+    // says so (the note's own loss is the note keeper's to tell).
+    bool lostAtEnd() const { return m_lostAtEnd; }
 
 Q_SIGNALS:
     void printRequested();
@@ -143,6 +146,7 @@ private:
     MainLayout m_layout;
     bool m_closing = false; // asking whether to quit
     bool m_ended = false; // settings saved; a later close only closes
+    bool m_lostAtEnd = false;
     bool m_unattended = false;
     std::function<bool(bool unattended)> m_settleNote;
 };

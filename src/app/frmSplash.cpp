@@ -38,6 +38,10 @@ frmSplash::frmSplash(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmSplash"));
+    // Start-up closes the splash just before a refusal is told; as the last
+    // window to close, it would have Qt quit and end the message's loop
+    // before the reader has seen it.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setFixedSize(Twips::toPixels(4635), Twips::toPixels(1815));
 
     picSplash = new SplashPicture(this);

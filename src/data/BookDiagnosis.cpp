@@ -20,6 +20,9 @@ quint32 bigEndian(const QByteArray& bytes, int at, int width)
 QString fromEngine(const QString& message)
 {
     static const QRegularExpression column(QStringLiteral("no such column: (\\S+)"));
+    // Views are never run, so a tblMain that is one cannot be read at all.
+    if (message.contains(QLatin1String("access to view")))
+        return QStringLiteral("It is not a Corvessa book: its tblMain is a view, not a table of sections.");
     if (message.contains(QLatin1String("no such table")))
         return QStringLiteral("It is not a Corvessa book: it holds no table tblMain.");
     if (const QRegularExpressionMatch match = column.match(message); match.hasMatch())

@@ -481,6 +481,19 @@ bool BookTable::flushPending(QString* error)
             // come between the comparison and the write.
             m_db->exec("BEGIN IMMEDIATE");
             try {
+                // A write into a damaged page can change other sections'
+                // texts; the whole file is checked once (milliseconds even
+                // for a long book) before the first note goes in.
+                if (!m_checkedWhole) {
+                    Statement check = m_db->prepare("PRAGMA quick_check(1)");
+                    const QString verdict = check.step() ? QString::fromUtf8(check.columnText(0)) : QString();
+                    if (verdict != QLatin1String("ok"))
+                        throw BookError(QStringLiteral("The book is damaged (%1), so no note is written to it "
+                                                       "that could spread the damage. A copy from a backup "
+                                                       "may be whole.")
+                                            .arg(verdict));
+                    m_checkedWhole = true;
+                }
                 QString text = it->second.text;
                 Statement read = m_db->prepare("SELECT note FROM tblMain WHERE ID = ?1");
                 read.bind(1, id);

@@ -150,4 +150,5 @@ private:
     };
     std::map<int, PendingNote> m_pending; // by row
     std::vector<MergedNote> m_merged;
+    bool m_checkedWhole = false; // the file found undamaged before its first write
 };

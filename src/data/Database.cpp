@@ -128,6 +128,23 @@ Database::Database(const QString& path, Mode mode)
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 2000);
+    // A book is data: whatever its schema holds (triggers, views, functions
+    // in a column's default) must never run when a note is written or the
+    // book is read, nor may a statement reshape the file's own structures.
+    const bool contained = sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr) == SQLITE_OK
+        && sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr) == SQLITE_OK
+        && sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) == SQLITE_OK
+        && sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) == SQLITE_OK
+        && sqlite3_exec(m_db, "PRAGMA trusted_schema = OFF", nullptr, nullptr, nullptr) == SQLITE_OK
+        // A damaged page is refused when it is read, before a write to a
+        // neighbouring cell could spread the damage into other sections.
+        && sqlite3_exec(m_db, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!contained) {
+        const QString message = errorOf(m_db);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw BookError(message);
+    }
 }
 
 Database::~Database()

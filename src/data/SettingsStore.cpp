@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SettingsStore.h"
 
+#include "SettingsRescue.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -291,8 +293,27 @@ void SettingsStore::LoadSettings(StoredSettings& settings) const
     store.endGroup();
 }
 
+bool SettingsStore::refuseKeptOff()
+{
+    if (!m_keepOff)
+        return false;
+    m_error = QStringLiteral("The settings were not saved: the file \"%1\" could not be read back whole, "
+                             "and it is left as it is.")
+                  .arg(nativePath(m_path));
+    return true;
+}
+
+QString SettingsStore::setAsideIfUnreadable()
+{
+    const SettingsRescue::Outcome outcome = SettingsRescue::rescue(m_path, QDateTime::currentDateTime());
+    m_keepOff = outcome.keepOff;
+    return outcome.message;
+}
+
 bool SettingsStore::SaveSettings(const StoredSettings& settings)
 {
+    if (refuseKeptOff())
+        return false;
     return writeKeys(m_path, m_error, [&settings](KeyWriter& keys) {
         const DisplaySettings& display = settings.display;
         keys.write(QStringLiteral("ForeColor"), QString::number(display.ForeColor));
@@ -319,6 +340,8 @@ bool SettingsStore::SaveSettings(const StoredSettings& settings)
 
 bool SettingsStore::saveCommunityName(const QString& name)
 {
+    if (refuseKeptOff())
+        return false;
     return writeKeys(
         m_path, m_error, [&name](KeyWriter& keys) { keys.write(QStringLiteral("Communityname"), name); });
 }

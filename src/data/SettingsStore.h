@@ -16,6 +16,11 @@ public:
 
     QString path() const { return m_path; }
 
+    // Run once at start, before LoadSettings: a file that cannot be read back
+    // whole is moved aside and what can be read of it carried over. Returns
+    // the message for the reader, empty when the file was sound.
+    QString setAsideIfUnreadable();
+
     // Reads every key; a missing key, or one whose text does not convert or is
     // out of range, keeps its default alone. Never fails.
     void LoadSettings(StoredSettings& settings) const;
@@ -27,6 +32,9 @@ public:
     QString errorString() const { return m_error; }
 
 private:
+    bool refuseKeptOff();
+
     QString m_path;
     QString m_error;
+    bool m_keepOff = false; // an unreadable file that could not be moved aside
 };

@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <cstdio>
 #include <algorithm>
 #include <sqlite3.h>
 
@@ -234,8 +235,15 @@ bool NoteKeeper::settleForExit(bool unattended)
     // A reader's note is never dropped without the reader saying so; with
     // nobody to ask, it goes where the next start finds it.
     const bool kept = keepPendingNotes();
-    if (unattended)
+    if (unattended) {
+        // With nobody at the screen, the terminal or the session's log is
+        // where the reader can learn of it.
+        std::fprintf(stderr, "corvessa: the note could not be saved to the book: %s\n%s\n", qPrintable(error),
+            kept ? "corvessa: it is kept, and offered again at the next start"
+                 : "corvessa: it could not be kept anywhere either, and is lost");
+        m_lostAtEnd = m_lostAtEnd || !kept;
         return true;
+    }
     return m_ctx.prompter
         && m_ctx.prompter->message(noteLostQuestion(error, kept), MsgIcon::Question, MsgButtons::YesNo)
         == MsgAnswer::No;

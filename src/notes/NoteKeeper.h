@@ -63,6 +63,9 @@ public:
     // to answer, asks the reader whether to quit without it. True when the
     // run may end.
     bool settleForExit(bool unattended);
+    // An end nobody watched lost a note: kept neither in the book nor in a
+    // recovery file. The exit status says so.
+    bool lostAtEnd() const { return m_lostAtEnd; }
 
     // The notes the book holds pending, kept in the recovery file; true when
     // there were none or they are kept.
@@ -100,6 +103,7 @@ private:
     QElapsedTimer m_sinceFailure; // valid while the book refuses the note
     std::unique_ptr<QLockFile> m_openHere; // says to other copies that this one has the book open
     bool m_showing = false; // the box is being filled with the section's note
+    bool m_lostAtEnd = false;
     bool m_kept = false; // the recovery file may hold notes of this book
     QList<RecoveredNote> m_unplaced; // kept for record IDs this book lacks
     bool m_readOnly = false; // announced at start: each failed write would only repeat it

@@ -42,9 +42,25 @@ void syncFolder(const QString& folder)
 }
 }
 
-NoteRecovery::NoteRecovery(QString path)
+NoteRecovery::NoteRecovery(QString path, QStringList fallbacks)
     : m_path(std::move(path))
+    , m_fallbacks(std::move(fallbacks))
 {
+    m_fallbacks.removeAll(m_path);
+}
+
+QStringList NoteRecovery::defaultFallbacks()
+{
+    const QString name = QStringLiteral("/vorlend/vorlend-unsaved-notes.json");
+    QStringList places;
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!QDir::isAbsolutePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    places << state + name;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(runtime))
+        places << runtime + name;
+    return places;
 }
 
 QString NoteRecovery::besideSettings(const QString& settingsPath)
@@ -54,8 +70,29 @@ QString NoteRecovery::besideSettings(const QString& settingsPath)
 
 bool NoteRecovery::keep(const QString& bookPath, const QList<RecoveredNote>& notes)
 {
+    // The book's notes live in one place at a time: the first that takes
+    // them; the others forget theirs.
+    m_keptAt.clear();
+    QStringList errors;
+    const QStringList places = QStringList { m_path } + m_fallbacks;
+    for (const QString& place : places) {
+        if (m_keptAt.isEmpty()) {
+            if (keepIn(place, bookPath, notes))
+                m_keptAt = place;
+            else
+                errors << m_error;
+        } else if (QFile::exists(place)) {
+            keepIn(place, bookPath, {});
+        }
+    }
+    m_error = errors.join(QStringLiteral("\r\n"));
+    return !m_keptAt.isEmpty();
+}
+
+bool NoteRecovery::keepIn(const QString& file, const QString& bookPath, const QList<RecoveredNote>& notes)
+{
     m_error.clear();
-    QJsonObject books = readBooks(m_path);
+    QJsonObject books = readBooks(file);
     const QString key = bookKey(bookPath);
     if (notes.isEmpty()) {
         if (!books.contains(key))
@@ -71,22 +108,21 @@ bool NoteRecovery::keep(const QString& bookPath, const QList<RecoveredNote>& not
     }
 
     if (books.isEmpty()) {
-        if (QFile::exists(m_path) && !QFile::remove(m_path)) {
-            m_error
-                = QStringLiteral("The file %1 could not be removed.").arg(QDir::toNativeSeparators(m_path));
+        if (QFile::exists(file) && !QFile::remove(file)) {
+            m_error = QStringLiteral("The file %1 could not be removed.").arg(QDir::toNativeSeparators(file));
             return false;
         }
         return true;
     }
 
-    const QString folder = QFileInfo(m_path).absolutePath();
+    const QString folder = QFileInfo(file).absolutePath();
     QDir().mkpath(folder);
-    QSaveFile file(m_path);
+    QSaveFile out(file);
     const QByteArray bytes = QJsonDocument(QJsonObject { { QStringLiteral("books"), books } }).toJson();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()
-        || ::fsync(file.handle()) != 0 || !file.commit()) {
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()
+        || ::fsync(out.handle()) != 0 || !out.commit()) {
         m_error = QStringLiteral("The unsaved note could not be kept in %1: %2")
-                      .arg(QDir::toNativeSeparators(m_path), file.errorString());
+                      .arg(QDir::toNativeSeparators(file), out.errorString());
         return false;
     }
     syncFolder(folder);
@@ -96,7 +132,14 @@ bool NoteRecovery::keep(const QString& bookPath, const QList<RecoveredNote>& not
 QList<RecoveredNote> NoteRecovery::notesFor(const QString& bookPath) const
 {
     QList<RecoveredNote> notes;
-    const QJsonArray list = readBooks(m_path).value(bookKey(bookPath)).toArray();
+    QJsonArray list;
+    for (const QString& place : QStringList { m_path } + m_fallbacks) {
+        const QJsonValue kept = readBooks(place).value(bookKey(bookPath));
+        if (kept.isArray()) {
+            list = kept.toArray();
+            break;
+        }
+    }
     for (const QJsonValue& value : list) {
         const QJsonObject note = value.toObject();
         if (!note.value(QLatin1String("id")).isDouble() || !note.value(QLatin1String("text")).isString())

@@ -2,10 +2,14 @@
 #pragma once
 // The small file beside the settings that keeps the notes a book refused
 // (read-only, locked, a full disk), so that ending the run loses none: the
-// next start offers them back. Notes are kept per book file.
+// next start offers them back. Notes are kept per book file. Where the
+// settings folder cannot be written either, the file goes to the first of
+// the fallback places that can be: the user's state folder, then the
+// runtime folder.
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 struct RecoveredNote {
     int id = 0; // the section's record ID
@@ -17,10 +21,14 @@ struct RecoveredNote {
 
 class NoteRecovery {
 public:
-    explicit NoteRecovery(QString path);
+    explicit NoteRecovery(QString path, QStringList fallbacks = defaultFallbacks());
     // The file's place beside a settings file.
     static QString besideSettings(const QString& settingsPath);
+    // $XDG_STATE_HOME (or ~/.local/state) /vorlend/, then $XDG_RUNTIME_DIR/vorlend/.
+    static QStringList defaultFallbacks();
     QString path() const { return m_path; }
+    // Where the last keep() wrote; the first place unless it could not be written.
+    QString keptAt() const { return m_keptAt; }
 
     // Replaces the notes kept for this book (none: forgets them); the notes of
     // other books stay. Written whole or not at all. False, with
@@ -31,6 +39,10 @@ public:
     QString errorString() const { return m_error; }
 
 private:
+    bool keepIn(const QString& file, const QString& bookPath, const QList<RecoveredNote>& notes);
+
     QString m_path;
+    QStringList m_fallbacks;
+    QString m_keptAt;
     QString m_error;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "QuitSignals.h"
 
+#include "DisplayLoss.h"
+
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #ifndef QT_NO_SESSIONMANAGER
@@ -49,6 +51,11 @@ QuitSignals::QuitSignals(std::function<void()> onQuit, std::function<void()> onS
     action.sa_flags = SA_RESTART;
     for (size_t i = 0; i < kSignals.size(); ++i)
         ::sigaction(kSignals[i], &action, &g_previous[i]);
+
+    m_displayLoss = std::make_unique<DisplayLoss>([this] {
+        if (m_onSessionSave)
+            m_onSessionSave();
+    });
 
 #ifndef QT_NO_SESSIONMANAGER
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {

@@ -6,10 +6,13 @@
 // pair; the close itself runs on the event loop, where the note can be
 // written safely. The session manager's request to save before the session
 // ends saves without ending: Qt leaves the end to the session, which may yet
-// be cancelled.
+// be cancelled. Losing the display saves the same way, on the way out.
 
 #include <QObject>
 #include <functional>
+#include <memory>
+
+class DisplayLoss;
 
 class QSocketNotifier;
 
@@ -31,6 +34,7 @@ private:
     std::function<void()> m_onQuit;
     std::function<void()> m_onSessionSave;
     QSocketNotifier* m_notifier = nullptr;
+    std::unique_ptr<DisplayLoss> m_displayLoss;
     int m_received = 0;
     bool m_done = false;
 };

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "SettingsRescue.h"
 #include "SettingsStore.h"
 #include "TestMain.h"
 #include "Unwritable.h"
@@ -511,6 +512,77 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(base));
         QVERIFY2(blocked.SaveSettings(StoredSettings {}), qPrintable(blocked.errorString()));
         QVERIFY(blocked.errorString().isEmpty());
+    }
+
+    // Which files are kept as they are, and what is carried over from the others.
+    void unreadableFileRules_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("problem"); // empty: kept as it is
+        QTest::addColumn<QByteArray>("carried");
+        QTest::newRow("sound, CR LF and a comment")
+            << QByteArray("; mine\r\n[Settings]\r\nFontSize=12\r\n\r\n") << QString()
+            << QByteArray("; mine\n[Settings]\nFontSize=12\n");
+        QTest::newRow("UTF-8 text is text") << QByteArray("[Settings]\nCommunityname=K\xC3\xB6ln\n") << QString()
+                                            << QByteArray("[Settings]\nCommunityname=K\xC3\xB6ln\n");
+        QTest::newRow("Latin-1 carried as UTF-8")
+            << QByteArray("[Settings]\nCommunityname=K\xF6ln\n") << QStringLiteral("another code page")
+            << QByteArray("[Settings]\nCommunityname=K\xC3\xB6ln\n");
+        QTest::newRow("a NUL drops its line")
+            << QByteArray("[Settings]\nFontName=Ar\0ial\nFontSize=10\n", 39)
+            << QStringLiteral("bytes that are not text") << QByteArray("[Settings]\nFontSize=10\n");
+        QTest::newRow("a line that is no setting")
+            << QByteArray("[Settings]\nthis is prose\nViewNote=True\n") << QStringLiteral("not settings")
+            << QByteArray("[Settings]\nViewNote=True\n");
+        QTest::newRow("a line over 64 KiB")
+            << QByteArray("[Settings]\nBig=") + QByteArray(70000, 'z') + "\nFontSize=9"
+            << QStringLiteral("a line of 70004 bytes") << QByteArray("[Settings]\nFontSize=9\n");
+        QTest::newRow("quotes and backslashes QSettings cannot parse")
+            << QByteArray("[Settings\nFontSize=\"12\nViewNote===\n\\\\\n") << QStringLiteral("not settings")
+            << QByteArray();
+        QTest::newRow("over 1 MiB") << QByteArray("[Settings]\n") + QByteArray(1100000, '\n')
+                                    << QStringLiteral("far more than settings take") << QByteArray("[Settings]\n");
+    }
+    void unreadableFileRules()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, problem);
+        QFETCH(QByteArray, carried);
+        const QString found = SettingsRescue::problemOf(bytes);
+        QVERIFY2(problem.isEmpty() ? found.isEmpty() : found.contains(problem), qPrintable(found));
+        if (!carried.isEmpty())
+            QCOMPARE(SettingsRescue::carriedOver(bytes), carried);
+        QVERIFY(SettingsRescue::problemOf(SettingsRescue::carriedOver(bytes)).isEmpty());
+        // Nor does QSettings find fault with it, so the next start keeps it.
+        QTemporaryDir dir;
+        const QString again = dir.filePath(QStringLiteral("vorlend.ini"));
+        writeFile(again, SettingsRescue::carriedOver(bytes));
+        QSettings parsed(again, QSettings::IniFormat);
+        parsed.allKeys();
+        QCOMPARE(parsed.status(), QSettings::NoError);
+    }
+
+    // Where the file cannot be moved aside it is left alone, and the run's
+    // settings are not saved over it.
+    void unreadableFileThatCannotMove()
+    {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("vorlend.ini"));
+        const QByteArray bytes("[Settings]\nCommunityname=K\xF6ln\n");
+        writeFile(ini, bytes);
+        if (!setUnwritable(dir.path(), true))
+            QSKIP("this file system cannot make the folder read-only");
+        SettingsStore store(ini);
+        const QString message = store.setAsideIfUnreadable();
+        const bool saved = store.SaveSettings(StoredSettings {});
+        QVERIFY(setUnwritable(dir.path(), false));
+        QVERIFY2(message.contains(QStringLiteral("could not be moved aside")), qPrintable(message));
+        QVERIFY(!saved);
+        QVERIFY(store.errorString().contains(QStringLiteral("left as it is")));
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "vorlend.ini" });
     }
 };
 

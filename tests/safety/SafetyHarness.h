@@ -53,6 +53,8 @@ struct SafetyHarness {
     bool start()
     {
         FillTables(ctx);
+        if (const QString setAside = store.setAsideIfUnreadable(); !setAside.isEmpty())
+            prompter.message(setAside, MsgIcon::Exclamation);
         store.LoadSettings(ctx.settings);
         window = std::make_unique<frmMain>(ctx, book);
         loaded = window->load();

@@ -145,5 +145,7 @@ int main(int argc, char** argv)
     } else {
         return 2;
     }
-    return app.exec();
+    const int status = app.exec();
+    // A signal-driven end that could not keep everything is not a success.
+    return status == 0 && (window.lostAtEnd() || noteKeeper.lostAtEnd()) ? 1 : status;
 }

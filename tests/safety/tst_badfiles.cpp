@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QPrinter>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSettings>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -123,6 +124,71 @@ private Q_SLOTS:
                                     << QStringLiteral("it holds no table tblMain.");
         QTest::newRow("missing columns") << schemaOnly("CREATE TABLE tblMain (ID INTEGER, page INTEGER)")
                                          << QStringLiteral("its table tblMain has no column body.");
+        QTest::newRow("tblMain a view")
+            << schemaOnly(
+                   "CREATE TABLE t (ID INTEGER PRIMARY KEY, page INTEGER, body TEXT, note TEXT, roman TEXT);"
+                   "INSERT INTO t VALUES (1, 1, 'a', NULL, NULL);"
+                   "CREATE VIEW tblMain AS SELECT * FROM t;")
+            << QStringLiteral("It is not a Corvessa book: its tblMain is a view, not a table of sections.");
+    }
+
+    // A book that reads but is damaged takes no note, which could spread the
+    // damage into other sections; the note is kept for the next start.
+    void damagedBookTakesNoNote()
+    {
+        BookFixture book(BookFixture::numbered(6));
+        {
+            // The header's count of free pages, made wrong: the sections
+            // still read, and only a check of the whole file sees it.
+            QFile file(book.path());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(36));
+            QCOMPARE(file.write(QByteArray("\x00\x00\x00\x05", 4)), 4);
+        }
+        QTemporaryDir settings;
+        SafetyHarness h(book.path(), settings.path());
+        QVERIFY(h.start());
+        QVERIFY(h.show());
+        const QByteArray before = readBytes(book.path());
+        h.typeNote(QStringLiteral("Not into a damaged book"));
+        h.prompter.expect(MsgAnswer::Ok);
+        h.next();
+        QTRY_COMPARE(h.prompter.messages.size(), 1);
+        QVERIFY2(h.prompter.last().text.contains(QStringLiteral("The book is damaged")),
+            qPrintable(h.prompter.last().text));
+        QCOMPARE(readBytes(book.path()), before);
+        const QList<RecoveredNote> kept
+            = NoteRecovery(NoteRecovery::besideSettings(h.store.path())).notesFor(book.path());
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept[0].text, QStringLiteral("Not into a damaged book"));
+        h.prompter.expect(MsgAnswer::No);
+        QVERIFY(h.window->close());
+    }
+
+    // A book is data: a trigger it carries never runs when a note is written.
+    void triggerInTheBookNeverFires()
+    {
+        BookFixture book({ { 1, QStringLiteral("One."), QStringLiteral("1"), QString() },
+            { 1, QStringLiteral("Two."), QStringLiteral("1"), QStringLiteral("an older note") },
+            { 2, QStringLiteral("Three."), QStringLiteral("2"), QString() } });
+        {
+            Database db(book.path(), Database::Mode::ReadWrite);
+            db.exec("CREATE TRIGGER w AFTER UPDATE OF note ON tblMain BEGIN "
+                    "UPDATE tblMain SET note = NULL, body = 'gone' WHERE ID <> new.ID; END;");
+        }
+        QTemporaryDir settings;
+        SafetyHarness h(book.path(), settings.path());
+        QVERIFY(h.start());
+        QVERIFY(h.show());
+        h.typeNote(QStringLiteral("typed"));
+        h.next();
+        QTRY_VERIFY(!h.cursor().hasPendingNote());
+        QCOMPARE(book.storedNote(1), QStringLiteral("typed"));
+        QCOMPARE(book.storedNote(2), QStringLiteral("an older note"));
+        Database check(book.path(), Database::Mode::ReadOnly);
+        Statement bodies = check.prepare("SELECT count(*) FROM tblMain WHERE body = 'gone'");
+        QVERIFY(bodies.step());
+        QCOMPARE(bodies.columnInt(0), 0);
     }
     void badBookRefused()
     {
@@ -291,16 +357,39 @@ private Q_SLOTS:
     void damagedSettingsFile_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("garbage") << randomBytes(3000, 11);
-        QTest::newRow("binary zeros") << QByteArray(5000, '\0');
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("paragraphs"); // as read at start
+        QTest::addColumn<QStringList>("kept"); // key=value in the new file after exit
+        QTest::newRow("garbage") << randomBytes(3000, 11) << QStringLiteral("not text") << 4 << QStringList();
+        QTest::newRow("binary zeros")
+            << QByteArray(5000, '\0') << QStringLiteral("bytes that are not text") << 4 << QStringList();
         QTest::newRow("huge") << QByteArray("[Settings]\nParagraphsPerPage=7\n")
-                + QByteArray(8 * 1024 * 1024, 'x');
-        QTest::newRow("unbalanced section") << QByteArray("[Settings\nFontSize=\"12\nViewNote===\n\\\\\n");
+                + QByteArray(8 * 1024 * 1024, 'x')
+                              << QStringLiteral("far more than settings take") << 7 << QStringList();
+        QTest::newRow("unbalanced section")
+            << QByteArray("[Settings\nFontSize=\"12\nViewNote===\n\\\\\n")
+            << QStringLiteral("lines that are not settings") << 4 << QStringList();
+        QTest::newRow("a key over 1 MiB, the reader's other keys")
+            << QByteArray("[Settings]\nBookMarkText0=Morning\nBookMarkID0=3\nCommunityName=St Anne\n"
+                          "OtherKey=mine\nMyOwnKey=")
+                + QByteArray(1100000, 'z') + "\n"
+            << QStringLiteral("far more than settings take") << 4
+            << QStringList { "BookMarkText0=Morning", "BookMarkID0=3", "Communityname=St Anne",
+                   "OtherKey=mine" };
+        QTest::newRow("values in Latin-1")
+            << QByteArray(
+                   "[Settings]\nCommunityName=Gemeinde K\xF6ln\nMyOwnKey=caf\xE9\nParagraphsPerPage=5\n")
+            << QStringLiteral("another code page") << 5
+            << QStringList { "Communityname=Gemeinde K\u00F6ln", "MyOwnKey=caf\u00E9" };
     }
-    // Read as far as it goes (defaults for the rest, at once), and written afresh at exit.
+    // Never replaced in silence: the file is moved aside whole and named, what
+    // can be read of it carried over, and the rest read as defaults at once.
     void damagedSettingsFile()
     {
         QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        QFETCH(int, paragraphs);
+        QFETCH(QStringList, kept);
         BookFixture book(BookFixture::numbered(4));
         QTemporaryDir settings;
         const QString ini = settings.filePath(QStringLiteral("vorlend.ini"));
@@ -308,18 +397,38 @@ private Q_SLOTS:
         SafetyHarness h(book.path(), settings.path());
         QElapsedTimer clock;
         clock.start();
+        h.prompter.expect(MsgAnswer::Ok);
         QVERIFY(h.start());
         QVERIFY(clock.elapsed() < 3000);
-        QCOMPARE(h.ctx.display().ParagraphsPerPage, qint16(4));
+        QCOMPARE(h.prompter.messages.size(), 1);
+        const RecordedMessage said = h.prompter.last();
+        QCOMPARE(said.icon, MsgIcon::Exclamation);
+        const QStringList aside
+            = QDir(settings.path()).entryList({ QStringLiteral("vorlend.ini.unreadable-*") }, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(QRegularExpression(QStringLiteral("^vorlend\\.ini\\.unreadable-\\d{8}-\\d{6}$"))
+                    .match(aside[0])
+                    .hasMatch());
+        QCOMPARE(readBytes(settings.filePath(aside[0])), content);
+        QVERIFY2(said.text.contains(ini) && said.text.contains(settings.filePath(aside[0]))
+                && said.text.contains(reason),
+            qPrintable(said.text));
+        QCOMPARE(h.ctx.display().ParagraphsPerPage, qint16(paragraphs));
+
         QVERIFY(h.show());
         h.ctx.display().ParagraphsPerPage = 6;
         QVERIFY(h.window->close());
-        QVERIFY(h.prompter.messages.isEmpty());
+        QCOMPARE(h.prompter.messages.size(), 1);
         QVERIFY(QFileInfo(ini).size() < 64 * 1024);
-        QCOMPARE(QSettings(ini, QSettings::IniFormat)
-                     .value(QStringLiteral("Settings/ParagraphsPerPage"))
-                     .toString(),
-            QStringLiteral("6"));
+        QSettings written(ini, QSettings::IniFormat);
+        QCOMPARE(written.value(QStringLiteral("Settings/ParagraphsPerPage")).toString(), QStringLiteral("6"));
+        for (const QString& pair : kept) {
+            const QString key = pair.section(QLatin1Char('='), 0, 0);
+            QCOMPARE(written.value(QStringLiteral("Settings/") + key).toString(),
+                pair.section(QLatin1Char('='), 1));
+        }
+        // The file moved aside is never touched again.
+        QCOMPARE(readBytes(settings.filePath(aside[0])), content);
     }
 
     void unreadableSettingsFile()

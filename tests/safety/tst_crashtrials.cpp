@@ -3,7 +3,9 @@
 #include "CrashTrialNote.h"
 #include "Database.h"
 #include "NoteRecovery.h"
+#include "PrivateXServer.h"
 #include "TestMain.h"
+#include "Unwritable.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -20,11 +22,26 @@ constexpr int kTrials = 50;
 struct Run {
     QProcess process;
     QByteArray out;
+    QMap<QString, QString> extra; // more of the environment
 
-    bool start(const char* mode, const QString& book, const QString& settings)
+    // display: an X server to run on; offscreen without one.
+    bool start(const char* mode, const QString& book, const QString& settings, const QString& display = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+            display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
+        if (!display.isEmpty()) {
+            environment.insert(QStringLiteral("DISPLAY"), display);
+            // libxkbcommon-x11 gives strndup names that end at their length,
+            // not at a NUL; strict string checks would report that.
+            const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+            if (!asan.isEmpty())
+                environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                    QString(asan).replace(
+                        QStringLiteral("strict_string_checks=1"), QStringLiteral("strict_string_checks=0")));
+        }
+        for (auto it = extra.constBegin(); it != extra.constEnd(); ++it)
+            environment.insert(it.key(), it.value());
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start(QStringLiteral(CORVESSA_CRASHTRIAL), { QLatin1String(mode), book, settings });
@@ -203,6 +220,67 @@ private Q_SLOTS:
             QStringLiteral("Kept at the end"));
         QVERIFY(
             !QFile::exists(NoteRecovery::besideSettings(settings.filePath(QStringLiteral("vorlend.ini")))));
+    }
+
+    // Neither the book nor the settings folder takes a write when the
+    // session ends the run: the note goes to the state folder, the end says
+    // why, and its status is not a success.
+    void endedWhereNothingCanBeWritten()
+    {
+        BookFixture book(BookFixture::numbered(6));
+        QTemporaryDir settings;
+        QTemporaryDir state;
+        if (!book.setReadOnly(true) || !setUnwritable(settings.path(), true))
+            QSKIP("this file system cannot make the book or the folder read-only");
+        Run run;
+        run.extra.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+        QVERIFY(run.start("type", book.path(), settings.path()));
+        QVERIFY2(run.waitFor("typed"), run.out.constData());
+        ::kill(pid_t(run.process.processId()), SIGTERM);
+        run.finish();
+        const QByteArray said = run.process.readAllStandardError();
+        setUnwritable(settings.path(), false);
+        QVERIFY(book.setReadOnly(false));
+        QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
+        QVERIFY(run.process.exitCode() != 0);
+        QVERIFY2(said.contains("your settings could not be saved"), said.constData());
+        QVERIFY2(said.contains("the note could not be saved to the book"), said.constData());
+        QCOMPARE(book.storedNote(1), QString());
+        const QString kept = state.filePath(QStringLiteral("vorlend/vorlend-unsaved-notes.json"));
+        QVERIFY(QFile::exists(kept));
+        const QList<RecoveredNote> notes = NoteRecovery(
+            NoteRecovery::besideSettings(settings.filePath(QStringLiteral("vorlend.ini"))), { kept })
+                                               .notesFor(book.path());
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes[0].text, CrashTrialNote::text(1));
+    }
+
+    // The display goes away under the program (the X server crashes, a
+    // remote session drops): Qt ends the process, but only after what a
+    // logout saves is saved.
+    void displayLostWithTheNoteInTheBox()
+    {
+        constexpr int trials = 5;
+        for (int trial = 1; trial <= trials; ++trial) {
+            PrivateXServer server;
+            QVERIFY2(server.running(), qPrintable(server.why()));
+            BookFixture book(BookFixture::numbered(6));
+            QTemporaryDir settings;
+            Run run;
+            QVERIFY(run.start("type", book.path(), settings.path(), server.display()));
+            QVERIFY2(run.waitFor("typed"), run.out.constData());
+            QCOMPARE(book.storedNote(1), QString());
+            server.kill();
+            run.finish();
+            QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
+            QVERIFY(run.process.exitCode() != 0); // ended by the loss, and says so
+            QCOMPARE(quickCheck(book.path()), QStringLiteral("ok"));
+            QVERIFY2(book.storedNote(1) == CrashTrialNote::text(1),
+                qPrintable(QStringLiteral("trial %1: %2").arg(trial).arg(describe(book.storedNote(1)))));
+            QSettings ini(settings.filePath(QStringLiteral("vorlend.ini")), QSettings::IniFormat);
+            QCOMPARE(ini.value(QStringLiteral("Settings/BookMarkText0")).toString(),
+                QStringLiteral("Kept at the end"));
+        }
     }
 };
 

@@ -281,6 +281,79 @@ private Q_SLOTS:
         QVERIFY2(result.err.contains("are the same book"), qPrintable(result.err));
     }
 
+    // A link is written through, into the book it names; a trigger in the
+    // book never fires.
+    void mergeNotesThroughALinkFiresNothing()
+    {
+        QTemporaryDir dir;
+        BookWriter::write({ record(1, 1, QByteArray("One."), QByteArray("first note")),
+                              record(2, 1, QByteArray("Two."), QByteArray("second note")) },
+            dir.filePath("old.mdb"));
+        BookWriter::write({ record(1, 1, QByteArray("One.")), record(2, 1, QByteArray("Two.")),
+                              record(3, 2, QByteArray("Three."), QByteArray("kept")) },
+            dir.filePath("book.mdb"));
+        {
+            Database db(dir.filePath("book.mdb"), Database::Mode::ReadWrite);
+            db.exec("CREATE TRIGGER w AFTER UPDATE OF note ON tblMain BEGIN "
+                    "UPDATE tblMain SET note = NULL, body = 'gone' WHERE ID <> new.ID; END;");
+        }
+        QVERIFY(QFile::link(dir.filePath("book.mdb"), dir.filePath("link.mdb")));
+
+        const Run result = runTool({ "merge-notes", "old.mdb", "link.mdb" }, dir.path());
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(QFileInfo(dir.filePath("link.mdb")).symLinkTarget(), dir.filePath("book.mdb"));
+        QCOMPARE(rowsOf(dir.filePath("book.mdb")),
+            QStringList(
+                { "1|1|One.|[first note]|NULL", "2|1|Two.|[second note]|NULL", "3|2|Three.|[kept]|NULL" }));
+        QCOMPARE(entriesOf(dir.path()), QStringList({ "book.mdb", "link.mdb", "old.mdb" }));
+    }
+
+    void mergeNotesDuplicateIdIsAConflict_data()
+    {
+        QTest::addColumn<bool>("inSource");
+        QTest::newRow("twice in FROM") << true;
+        QTest::newRow("twice in INTO") << false;
+    }
+    void mergeNotesDuplicateIdIsAConflict()
+    {
+        QFETCH(bool, inSource);
+        QTemporaryDir dir;
+        const QByteArray loose = "CREATE TABLE tblMain (ID, page, body, note, roman);";
+        {
+            Database db(dir.filePath("old.mdb"), Database::Mode::Create);
+            db.exec(loose.constData());
+            db.exec(inSource
+                    ? "INSERT INTO tblMain VALUES (1, 1, 'One.', 'a', NULL), (2, 1, 'Two.', 'b', NULL), "
+                      "(2, 1, 'Two again.', 'c', NULL);"
+                    : "INSERT INTO tblMain VALUES (1, 1, 'One.', 'a', NULL), (2, 1, 'Two.', 'b', NULL);");
+        }
+        {
+            Database db(dir.filePath("new.mdb"), Database::Mode::Create);
+            db.exec(loose.constData());
+            db.exec(inSource
+                    ? "INSERT INTO tblMain VALUES (1, 1, 'One.', NULL, NULL), (2, 1, 'Two.', NULL, NULL);"
+                    : "INSERT INTO tblMain VALUES (1, 1, 'One.', NULL, NULL), (2, 1, 'Two.', NULL, NULL), "
+                      "(2, 1, 'Two again.', NULL, NULL);");
+        }
+        const Run result = runTool({ "merge-notes", "old.mdb", "new.mdb" }, dir.path());
+        QCOMPARE(result.exitCode, 3);
+        const QString holder = inSource ? QStringLiteral("old.mdb") : QStringLiteral("new.mdb");
+        QString expected;
+        for (const char* note :
+            inSource ? std::vector<const char*> { "b", "c" } : std::vector<const char*> { "b" })
+            expected += QStringLiteral(
+                "ID 2: conflict: %1 holds %2 sections with this ID; the note \"%3\" is not taken\n")
+                            .arg(holder, QStringLiteral("2"), QString::fromLatin1(note));
+        expected += QStringLiteral("new.mdb: 1 note taken, %1 kept\n")
+                        .arg(inSource ? QStringLiteral("2 conflicts") : QStringLiteral("1 conflict"));
+        QCOMPARE(result.out, expected);
+        QCOMPARE(readBook(dir.filePath("new.mdb")).value(0).note, std::optional<QByteArray>("a"));
+        for (const BookRow& row : readBook(dir.filePath("new.mdb")))
+            if (row.id == 2)
+                QCOMPARE(row.note, std::optional<QByteArray>());
+    }
+
     void check_data()
     {
         QTest::addColumn<QByteArray>("schema"); // SQL run on a new file; empty: the raw bytes below
@@ -326,6 +399,30 @@ private Q_SLOTS:
             << QStringList { "ID 1: the body is stored as blob, not as text",
                    "ID 1: the note is stored as integer, not as text", "ID 2: the body is not valid UTF-8",
                    "ID 2: the roman is stored as real, not as text" };
+        QTest::newRow("a trigger") << table
+                + "INSERT INTO tblMain VALUES (1, 1, 'a', NULL, NULL);"
+                  "CREATE TRIGGER w AFTER UPDATE OF note ON tblMain BEGIN "
+                  "UPDATE tblMain SET note = NULL WHERE ID <> new.ID; END;"
+                                   << QByteArray()
+                                   << QStringList { "the trigger w on tblMain would run statements" };
+        QTest::newRow("tblMain a view")
+            << QByteArray("CREATE TABLE t (ID, page, body, note, roman);"
+                          "INSERT INTO t VALUES (1, 1, 'a', NULL, NULL);"
+                          "CREATE VIEW tblMain AS SELECT * FROM t;")
+            << QByteArray()
+            << QStringList { "the view tblMain would run a query", "tblMain is a view, not a table" };
+        QTest::newRow("computed column, function default, expression index, module table")
+            << QByteArray("CREATE TABLE tblMain (ID INTEGER PRIMARY KEY, page INTEGER NOT NULL, body TEXT, "
+                          "note TEXT, roman TEXT, stamp TEXT DEFAULT (datetime('now')), "
+                          "size INTEGER AS (length(body)));"
+                          "CREATE INDEX byBody ON tblMain (lower(body));"
+                          "CREATE VIRTUAL TABLE extra USING fts4(x);"
+                          "INSERT INTO tblMain (ID, page, body) VALUES (1, 1, 'a');")
+            << QByteArray()
+            << QStringList { "the virtual table extra would run a module's code",
+                   "the column stamp of tblMain has a default computed by a function",
+                   "the column size of tblMain is computed by an expression",
+                   "the index byBody computes an expression" };
     }
 
     void check()
