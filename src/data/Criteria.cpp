@@ -202,37 +202,49 @@ char evaluateRow(const Node& node, const CriteriaTable& table, int row)
 // Works a whole column at a time: one pass per condition, then AND, OR and
 // NOT over the vectors. "exact" says whether Unknown must be told from False
 // (only below a NOT); elsewhere both just leave a row out, and the folded
-// searches can skip the Null checks.
+// searches can skip the Null checks. It works on the rows [first, first +
+// rows); with "only", just the rows set in it need an answer, so each term
+// of an AND is looked for only where the terms before it all hold, and each
+// term of an OR only where none before it holds.
 class Evaluator {
 public:
-    Evaluator(const CriteriaTable& table, int rows)
+    Evaluator(const CriteriaTable& table, int first, int rows)
         : m_table(table)
+        , m_first(first)
         , m_rows(rows)
     {
     }
 
-    void evaluate(const Node& node, std::vector<char>& out, bool exact) const
+    void evaluate(const Node& node, std::vector<char>& out, bool exact, const char* only = nullptr) const
     {
         out.assign(size_t(m_rows), False);
         switch (node.kind) {
         case Node::Kind::And:
         case Node::Kind::Or: {
             const bool isAnd = node.kind == Node::Kind::And;
-            evaluate(*node.children.front(), out, exact);
+            evaluate(*node.children.front(), out, exact, only);
             std::vector<char> other;
+            std::vector<char> open(size_t(m_rows), 0);
             for (size_t c = 1; c < node.children.size(); ++c) {
-                // Nothing more can change once every row is decided.
+                // The rows the next term can still change.
                 const char settled = isAnd ? False : True;
-                if (std::all_of(out.begin(), out.end(), [settled](char v) { return v == settled; }))
+                bool any = false;
+                for (size_t i = 0; i < out.size(); ++i) {
+                    open[i] = char(out[i] != settled && (!only || only[i]));
+                    any = any || open[i];
+                }
+                if (!any)
                     break;
-                evaluate(*node.children[c], other, exact);
-                for (size_t i = 0; i < out.size(); ++i)
-                    out[i] = isAnd ? std::min(out[i], other[i]) : std::max(out[i], other[i]);
+                evaluate(*node.children[c], other, exact, open.data());
+                for (size_t i = 0; i < out.size(); ++i) {
+                    if (open[i])
+                        out[i] = isAnd ? std::min(out[i], other[i]) : std::max(out[i], other[i]);
+                }
             }
             break;
         }
         case Node::Kind::Not:
-            evaluate(*node.children.front(), out, true);
+            evaluate(*node.children.front(), out, true, only);
             for (char& v : out)
                 v = char(True - v);
             break;
@@ -240,11 +252,11 @@ public:
             compare(node, out);
             break;
         case Node::Kind::Like:
-            like(node, out, exact);
+            like(node, out, exact, only);
             break;
         case Node::Kind::IsNull:
             for (int r = 0; r < m_rows; ++r)
-                out[size_t(r)] = evaluateRow(node, m_table, r);
+                out[size_t(r)] = evaluateRow(node, m_table, m_first + r);
             break;
         }
     }
@@ -275,7 +287,7 @@ private:
                 }
                 const double value = *number;
                 for (int r = 0; r < m_rows; ++r)
-                    out[size_t(r)] = truth(holds(op, double(m_table.intValue(field->field, r)), value));
+                    out[size_t(r)] = truth(holds(op, double(m_table.intValue(field->field, m_first + r)), value));
                 return;
             }
             if (other->kind == Operand::Kind::Text) {
@@ -284,7 +296,7 @@ private:
                 const QString& wanted = other->folded;
                 const bool equality = op == CompareOp::Eq || op == CompareOp::Ne;
                 for (int r = 0; r < m_rows; ++r) {
-                    const QString text = m_table.textValue(field->field, r);
+                    const QString text = m_table.textValue(field->field, m_first + r);
                     if (text.isNull())
                         out[size_t(r)] = Unknown;
                     else if (equality && text.size() != wanted.size())
@@ -296,58 +308,64 @@ private:
             }
         }
         for (int r = 0; r < m_rows; ++r)
-            out[size_t(r)]
-                = compareValues(node.op, valueAt(node.left, m_table, r), valueAt(node.right, m_table, r));
+            out[size_t(r)] = compareValues(
+                node.op, valueAt(node.left, m_table, m_first + r), valueAt(node.right, m_table, m_first + r));
     }
 
-    void like(const Node& node, std::vector<char>& out, bool exact) const
+    void like(const Node& node, std::vector<char>& out, bool exact, const char* only) const
     {
         const LikePattern& pattern = *node.pattern;
         const Operand& left = node.left;
         if (left.isField() && (left.field == BookField::Body || left.field == BookField::Note)) {
             const FoldedColumn& column = m_table.folded(left.field);
-            if (column.rowCount() == m_rows) {
-                likeFolded(left.field, column, pattern, out, exact);
+            if (column.rowCount() == m_table.rowCount()) {
+                likeFolded(left.field, column, pattern, out, exact, only);
                 return;
             }
         }
-        for (int r = 0; r < m_rows; ++r)
-            out[size_t(r)] = evaluateRow(node, m_table, r);
+        for (int r = 0; r < m_rows; ++r) {
+            if (!only || only[r])
+                out[size_t(r)] = evaluateRow(node, m_table, m_first + r);
+        }
     }
 
     void likeFolded(BookField field, const FoldedColumn& column, const LikePattern& pattern,
-        std::vector<char>& out, bool exact) const
+        std::vector<char>& out, bool exact, const char* only) const
     {
+        const int end = m_first + m_rows;
         if (const std::optional<QByteArray> infix = pattern.plainInfix()) {
             // The usual find, "*text*": one substring scan over the column.
-            column.markRowsContaining(*infix, out);
+            column.markRowsContaining(*infix, m_first, end, out.data(), only);
             for (char& v : out)
                 v = char(v * True);
         } else {
             const QByteArray plain = pattern.longestPlainRun();
             if (!plain.isEmpty()) {
                 // Only rows holding the pattern's longest plain run can match.
-                column.markRowsContaining(plain, out);
+                column.markRowsContaining(plain, m_first, end, out.data(), only);
                 for (int r = 0; r < m_rows; ++r) {
                     if (out[size_t(r)])
-                        out[size_t(r)] = truth(column.rowMatches(r, pattern));
+                        out[size_t(r)] = truth((!only || only[r]) && column.rowMatches(m_first + r, pattern));
                 }
             } else {
-                for (int r = 0; r < m_rows; ++r)
-                    out[size_t(r)] = truth(column.rowMatches(r, pattern));
+                for (int r = 0; r < m_rows; ++r) {
+                    if (!only || only[r])
+                        out[size_t(r)] = truth(column.rowMatches(m_first + r, pattern));
+                }
             }
         }
         // The folded column cannot tell Null from an empty text; only empty
         // rows need asking.
         if (pattern.matchesEmpty() || exact) {
             for (int r = 0; r < m_rows; ++r) {
-                if (column.rowIsEmpty(r) && m_table.textValue(field, r).isNull())
+                if (column.rowIsEmpty(m_first + r) && m_table.textValue(field, m_first + r).isNull())
                     out[size_t(r)] = Unknown;
             }
         }
     }
 
     const CriteriaTable& m_table;
+    int m_first;
     int m_rows;
 };
 
@@ -359,13 +377,21 @@ Criteria::~Criteria() = default;
 
 void Criteria::evaluate(const CriteriaTable& table, std::vector<char>& marks) const
 {
-    const int rows = std::max(0, table.rowCount());
+    evaluateRows(table, 0, table.rowCount(), marks);
+}
+
+void Criteria::evaluateRows(
+    const CriteriaTable& table, int first, int end, std::vector<char>& marks, const char* only) const
+{
+    first = std::max(first, 0);
+    end = std::min(end, table.rowCount());
+    const int rows = std::max(0, end - first);
     marks.assign(size_t(rows), 0);
     if (!m_root || rows == 0)
         return;
-    Evaluator(table, rows).evaluate(*m_root, marks, false);
-    for (char& v : marks)
-        v = v == True ? 1 : 0;
+    Evaluator(table, first, rows).evaluate(*m_root, marks, false, only);
+    for (int r = 0; r < rows; ++r)
+        marks[size_t(r)] = marks[size_t(r)] == True && (!only || only[r]) ? 1 : 0;
 }
 
 bool Criteria::matchesRow(const CriteriaTable& table, int row) const

@@ -29,6 +29,11 @@ public:
     // leaving the other marks as they are; marks grows to rowCount() if it is
     // shorter. An empty needle marks every row.
     void markRowsContaining(QByteArrayView foldedNeedle, std::vector<char>& marks) const;
+    // The same over the rows [first, end) only, marks[0] standing for row
+    // first; with only, just the rows whose entry of only (also from first)
+    // is set need an answer (others may be marked or not).
+    void markRowsContaining(
+        QByteArrayView foldedNeedle, int first, int end, char* marks, const char* only = nullptr) const;
     // The row's text as it was given; empty out of range.
     QByteArrayView text(int row) const;
     // The folded text of one row; empty out of range.
