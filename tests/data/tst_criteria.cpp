@@ -3,6 +3,7 @@
 #include "CriteriaError.h"
 #include "FoldedColumn.h"
 #include "LikePattern.h"
+#include "RandomText.h"
 #include "TestMain.h"
 
 #include <QTest>
@@ -159,6 +160,7 @@ private Q_SLOTS:
     void setRowKeepsColumnCorrect();
     void caseFoldingAgrees_data();
     void caseFoldingAgrees();
+    void randomCriteriaAgreeWithPlainScan();
 };
 
 void TestCriteria::likeMatches_data()
@@ -879,4 +881,51 @@ void TestCriteria::caseFoldingAgrees()
 }
 
 CORVESSA_TEST(TestCriteria)
+
+// Many generated books and criteria: the folded searches over the whole
+// table, over stretches of rows and over scattered candidate rows all select
+// exactly what the plain matcher selects row by row.
+void TestCriteria::randomCriteriaAgreeWithPlainScan()
+{
+    RandomText random(20261225);
+    for (int book = 0; book < 40; ++book) {
+        std::vector<Section> sections;
+        const int rows = 1 + random.below(60);
+        for (int r = 0; r < rows; ++r)
+            sections.push_back({ r + 1, 1, random.body(), QString(), QString() });
+        const MemoryTable fast(sections, true);
+        for (int c = 0; c < 25; ++c) {
+            const QString text = random.criteria();
+            const Criteria criteria = Criteria::parse(text);
+            std::vector<char> whole;
+            criteria.evaluate(fast, whole);
+            for (int r = 0; r < rows; ++r) {
+                const bool byRow = criteria.matchesRow(fast, r);
+                QVERIFY2(bool(whole[size_t(r)]) == byRow,
+                    qPrintable(QStringLiteral("%1 on \"%2\"").arg(text, sections[size_t(r)].body)));
+            }
+            matchingIds(criteria, sections);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(text));
+
+            const int first = random.below(rows);
+            const int end = first + 1 + random.below(rows - first);
+            std::vector<char> only(size_t(end - first));
+            for (char& wanted : only)
+                wanted = char(random.below(3) != 0);
+            std::vector<char> stretch, scattered;
+            criteria.evaluateRows(fast, first, end, stretch);
+            criteria.evaluateRows(fast, first, end, scattered, only.data());
+            QCOMPARE(stretch.size(), size_t(end - first));
+            for (int r = first; r < end; ++r) {
+                const char expected = whole[size_t(r)];
+                QVERIFY2(stretch[size_t(r - first)] == expected,
+                    qPrintable(QStringLiteral("rows %1-%2, %3 on row %4").arg(first).arg(end).arg(text).arg(r)));
+                QVERIFY2(scattered[size_t(r - first)] == (only[size_t(r - first)] ? expected : 0),
+                    qPrintable(QStringLiteral("candidates, %1 on row %2").arg(text).arg(r)));
+            }
+        }
+    }
+}
+
 #include "tst_criteria.moc"
