@@ -389,9 +389,23 @@ void Criteria::evaluateRows(
     marks.assign(size_t(rows), 0);
     if (!m_root || rows == 0)
         return;
-    Evaluator(table, first, rows).evaluate(*m_root, marks, false, only);
-    for (int r = 0; r < rows; ++r)
-        marks[size_t(r)] = marks[size_t(r)] == True && (!only || only[r]) ? 1 : 0;
+    // A block of rows at a time, small enough to stay in the processor's
+    // cache: the first term reads a block's text from memory, and the terms
+    // after it find it in the cache, so a query of seven terms costs about
+    // one pass over the book's memory rather than seven.
+    constexpr qsizetype kBlockBytes = 128 * 1024;
+    const FoldedColumn& bodies = table.folded(BookField::Body);
+    const bool blocks = bodies.rowCount() == table.rowCount();
+    std::vector<char> block;
+    for (int at = first; at < end;) {
+        const int blockEnd = blocks ? bodies.rowsWithin(at, end, kBlockBytes) : end;
+        Evaluator(table, at, blockEnd - at).evaluate(*m_root, block, false, only ? only + (at - first) : nullptr);
+        for (int r = at; r < blockEnd; ++r) {
+            const size_t i = size_t(r - first);
+            marks[i] = block[size_t(r - at)] == True && (!only || only[i]) ? 1 : 0;
+        }
+        at = blockEnd;
+    }
 }
 
 bool Criteria::matchesRow(const CriteriaTable& table, int row) const

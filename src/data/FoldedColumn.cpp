@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string.h>
+#include <sys/mman.h>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -51,6 +52,14 @@ public:
                 m_b = k;
                 other = true;
             }
+        }
+        // A third place for the wide scan: two letters a few places apart
+        // ("l" and "d" of "lord") still meet often in English text, and each
+        // false candidate costs a check.
+        m_c = m_a;
+        for (size_t k = 0; k < size; ++k) {
+            if (k != m_a && k != m_b && (m_c == m_a || commonness(needle[k]) < commonness(needle[m_c])))
+                m_c = k;
         }
     }
 
@@ -102,24 +111,33 @@ private:
     {
         const __m256i byteA = _mm256_set1_epi8(m_needle[m_a]);
         const __m256i byteB = _mm256_set1_epi8(m_needle[m_b]);
+        const __m256i byteC = _mm256_set1_epi8(m_needle[m_c]);
         const __m256i orA = _mm256_set1_epi8(char(CaseBlind ? orFor(m_needle[m_a]) : 0));
         const __m256i orB = _mm256_set1_epi8(char(CaseBlind ? orFor(m_needle[m_b]) : 0));
+        const __m256i orC = _mm256_set1_epi8(char(CaseBlind ? orFor(m_needle[m_c]) : 0));
         size_t i = 0;
         // Every load, and every candidate's check, stays inside the text.
         for (; i + m_size - 1 + 64 <= size; i += 64) {
             __m256i lowA = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + m_a));
             __m256i lowB = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + m_b));
+            __m256i lowC = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + m_c));
             __m256i highA = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 32 + m_a));
             __m256i highB = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 32 + m_b));
+            __m256i highC = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 32 + m_c));
             if constexpr (CaseBlind) {
                 lowA = _mm256_or_si256(lowA, orA);
                 lowB = _mm256_or_si256(lowB, orB);
+                lowC = _mm256_or_si256(lowC, orC);
                 highA = _mm256_or_si256(highA, orA);
                 highB = _mm256_or_si256(highB, orB);
+                highC = _mm256_or_si256(highC, orC);
             }
-            const __m256i low = _mm256_and_si256(_mm256_cmpeq_epi8(byteA, lowA), _mm256_cmpeq_epi8(byteB, lowB));
-            const __m256i high
-                = _mm256_and_si256(_mm256_cmpeq_epi8(byteA, highA), _mm256_cmpeq_epi8(byteB, highB));
+            const __m256i low = _mm256_and_si256(
+                _mm256_and_si256(_mm256_cmpeq_epi8(byteA, lowA), _mm256_cmpeq_epi8(byteB, lowB)),
+                _mm256_cmpeq_epi8(byteC, lowC));
+            const __m256i high = _mm256_and_si256(
+                _mm256_and_si256(_mm256_cmpeq_epi8(byteA, highA), _mm256_cmpeq_epi8(byteB, highB)),
+                _mm256_cmpeq_epi8(byteC, highC));
             if (_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high)))
                 continue;
             quint64 mask = quint64(unsigned(_mm256_movemask_epi8(low)))
@@ -180,6 +198,7 @@ private:
     size_t m_size;
     size_t m_a = 0; // the rarest byte's place in the needle
     size_t m_b = 0; // the next rarest, another byte where there is one
+    size_t m_c = 0; // a third place (the first where the needle is shorter)
 };
 
 // Marks the row of every hit in the entries [first, end) of one buffer of
@@ -195,18 +214,34 @@ void markHits(const Finder& finder, size_t needleSize, const char* base, const s
     const char* from = base + starts[first];
     auto entry = starts.begin() + qsizetype(first);
     const auto last = starts.begin() + qsizetype(end) + 1;
+    constexpr qsizetype kPrefetchRows = 8;
+    for (qsizetype ahead = 1; ahead < kPrefetchRows && last - entry > ahead; ++ahead)
+        __builtin_prefetch(base + entry[ahead]);
     while (stop - from >= qsizetype(needleSize)) {
         const char* hit = finder.find(from, size_t(stop - from));
         if (!hit)
             break;
         const qsizetype offset = hit - base;
-        // Hits come in order: look for the entry only from the last one on.
-        entry = std::upper_bound(entry, last, offset) - 1;
+        // Hits come in order, and mostly in the row the search started in
+        // or one soon after: gallop from there rather than halving the
+        // whole table (a common word has a hit in most rows).
+        auto low = entry;
+        qsizetype stride = 1;
+        while (last - low > stride && low[stride] <= offset) {
+            low += stride;
+            stride *= 2;
+        }
+        entry = std::upper_bound(low, last - low > stride ? low + stride : last, offset) - 1;
         const int index = int(entry - starts.begin());
         if (!skip(index))
             marks[rowOf(index)] = 1;
         ++entry;
         from = base + *entry;
+        // The rest of the row is stepped over, which the processor's own
+        // fetching ahead cannot follow: ask for the start of a row a few
+        // hits ahead, so that it is in the cache when the search gets there.
+        if (last - entry > kPrefetchRows)
+            __builtin_prefetch(base + entry[kPrefetchRows]);
     }
 }
 
@@ -235,6 +270,19 @@ void FoldedColumn::reserve(qsizetype bytes, int rows)
 {
     m_text.reserve(bytes);
     m_starts.reserve(size_t(rows) + 1);
+#if defined(MADV_HUGEPAGE)
+    // A search steps from row to row over the whole text; with small pages
+    // nearly every step misses the address cache, which under a virtual
+    // machine costs more than reading the row. Large pages are asked for
+    // before the text is written, while the kernel can still give them.
+    constexpr quintptr kHuge = 2 * 1024 * 1024;
+    if (bytes >= qsizetype(4 * kHuge)) {
+        const quintptr begin = (quintptr(m_text.constData()) + kHuge - 1) & ~(kHuge - 1);
+        const quintptr end = (quintptr(m_text.constData()) + quintptr(bytes)) & ~(kHuge - 1);
+        if (end > begin)
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+#endif
 }
 
 void FoldedColumn::append(QByteArrayView utf8)
@@ -297,6 +345,16 @@ void FoldedColumn::setFolded(int row, QByteArrayView utf8)
 int FoldedColumn::rowCount() const
 {
     return int(m_starts.size() - 1);
+}
+
+int FoldedColumn::rowsWithin(int first, int end, qsizetype bytes) const
+{
+    end = std::min(end, rowCount());
+    if (first >= end)
+        return end;
+    const auto from = m_starts.begin() + first;
+    const int past = int(std::upper_bound(from, m_starts.begin() + end, *from + bytes) - m_starts.begin());
+    return std::clamp(past - 1, first + 1, end);
 }
 
 int FoldedColumn::foldedEntry(int row) const

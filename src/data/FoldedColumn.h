@@ -24,6 +24,9 @@ public:
     // ignored.
     void setRow(int row, QByteArrayView utf8);
     int rowCount() const;
+    // The end of a block of rows from first (before end) whose texts take
+    // about `bytes` at most; at least one row.
+    int rowsWithin(int first, int end, qsizetype bytes) const;
 
     // Marks (sets to 1) each row whose folded text contains foldedNeedle,
     // leaving the other marks as they are; marks grows to rowCount() if it is
