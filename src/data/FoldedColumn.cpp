@@ -240,8 +240,11 @@ void markHits(const Finder& finder, size_t needleSize, const char* base, const s
         // The rest of the row is stepped over, which the processor's own
         // fetching ahead cannot follow: ask for the start of a row a few
         // hits ahead, so that it is in the cache when the search gets there.
-        if (last - entry > kPrefetchRows)
-            __builtin_prefetch(base + entry[kPrefetchRows]);
+        if (last - entry > kPrefetchRows) {
+            const char* ahead = base + entry[kPrefetchRows];
+            for (int line = 0; line < 4; ++line)
+                __builtin_prefetch(ahead + 64 * line);
+        }
     }
 }
 
