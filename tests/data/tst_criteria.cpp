@@ -139,6 +139,7 @@ private Q_SLOTS:
     void likeRejects_data();
     void likeRejects();
     void byteMatcherAgreesWithMatcher();
+    void wideScanAgreesWithMatcher();
     void plainInfix_data();
     void plainInfix();
     void criteriaSelects_data();
@@ -362,6 +363,40 @@ void TestCriteria::byteMatcherAgreesWithMatcher()
         }
     }
     QVERIFY(checked > 500); // enough of them match to tell
+}
+
+// Texts long enough for the byte matcher to scan 32 places at a time, with
+// hits near the ends of the wide part, in its tail and across its steps.
+void TestCriteria::wideScanAgreesWithMatcher()
+{
+    static const char* const pieces[] = { "a", "b", "l", "o", "r", "d", "L", "O", "?", "*", "*", "#", "7",
+        "[ab]", "[!a]", "[a-d]", "[?]", "[*]", " " };
+    static const char letters[] = { 'a', 'b', 'c', 'd', 'l', 'o', 'r', 'L', 'O', 'R', 'D', '1', '7', ' ', ' ', '?',
+        '*', 'x', 'y', 'z' };
+    std::mt19937 random(20261225);
+    int checked = 0;
+    for (int p = 0; p < 300; ++p) {
+        QString pattern = random() % 4 ? QStringLiteral("*") : QString();
+        const int length = 1 + int(random() % 8);
+        for (int i = 0; i < length; ++i)
+            pattern += QString::fromUtf8(pieces[random() % std::size(pieces)]);
+        if (random() % 4)
+            pattern += QLatin1Char('*');
+        const LikePattern like(pattern);
+        for (int t = 0; t < 20; ++t) {
+            QByteArray text;
+            const int size = 60 + int(random() % 300);
+            for (int i = 0; i < size; ++i)
+                text += letters[random() % std::size(letters)];
+            const bool expected = like.matches(QString::fromLatin1(text));
+            if (like.matchesAscii(text) != expected)
+                QFAIL(qPrintable(QStringLiteral("\"%1\" against \"%2\": the matcher says %3")
+                                     .arg(pattern, QString::fromLatin1(text))
+                                     .arg(expected)));
+            checked += expected;
+        }
+    }
+    QVERIFY(checked > 500);
 }
 
 void TestCriteria::likeRejects_data()
