@@ -4,7 +4,9 @@
 #include "CriteriaNode.h"
 #include "LikePattern.h"
 
+#include <QThread>
 #include <algorithm>
+#include <thread>
 
 // Null follows SQL's three-valued logic: a comparison or LIKE with a Null
 // value is Unknown, NOT Unknown is Unknown, and only True selects a row. So
@@ -391,21 +393,47 @@ void Criteria::evaluateRows(
         return;
     // A block of rows at a time, small enough to stay in the processor's
     // cache: the first term reads a block's text from memory, and the terms
-    // after it find it in the cache, so a query of seven terms costs about
-    // one pass over the book's memory rather than seven.
+    // after it find it in the cache.
     constexpr qsizetype kBlockBytes = 128 * 1024;
     const FoldedColumn& bodies = table.folded(BookField::Body);
     const bool blocks = bodies.rowCount() == table.rowCount();
-    std::vector<char> block;
-    for (int at = first; at < end;) {
-        const int blockEnd = blocks ? bodies.rowsWithin(at, end, kBlockBytes) : end;
-        Evaluator(table, at, blockEnd - at).evaluate(*m_root, block, false, only ? only + (at - first) : nullptr);
-        for (int r = at; r < blockEnd; ++r) {
-            const size_t i = size_t(r - first);
-            marks[i] = block[size_t(r - at)] == True && (!only || only[i]) ? 1 : 0;
+    auto evaluatePart = [&](int from, int to) {
+        std::vector<char> block;
+        for (int at = from; at < to;) {
+            const int blockEnd = blocks ? bodies.rowsWithin(at, to, kBlockBytes) : to;
+            Evaluator(table, at, blockEnd - at)
+                .evaluate(*m_root, block, false, only ? only + (at - first) : nullptr);
+            for (int r = at; r < blockEnd; ++r) {
+                const size_t i = size_t(r - first);
+                marks[i] = block[size_t(r - at)] == True && (!only || only[i]) ? 1 : 0;
+            }
+            at = blockEnd;
         }
-        at = blockEnd;
+    };
+    // The first block on this thread: it also makes whatever the criteria
+    // reads lazily (the folded notes), so the threads below only read.
+    const int firstEnd = blocks ? bodies.rowsWithin(first, end, kBlockBytes) : end;
+    evaluatePart(first, firstEnd);
+    // A large rest (a query over a large book, a find that runs far) is
+    // shared among the cores this process may use: each takes a stretch of
+    // rows of about the same text and writes only its own marks.
+    constexpr qsizetype kShareBytes = 4 * 1024 * 1024;
+    const int cores = std::clamp(QThread::idealThreadCount(), 1, 4);
+    const qsizetype restBytes = blocks && firstEnd < end ? bodies.bytesOf(firstEnd, end) : 0;
+    if (cores < 2 || restBytes < kShareBytes) {
+        evaluatePart(firstEnd, end);
+        return;
     }
+    std::vector<int> bounds { firstEnd };
+    for (int part = 1; part < cores; ++part)
+        bounds.push_back(std::max(bounds.back(), bodies.rowsWithin(bounds.back(), end, restBytes / cores)));
+    bounds.push_back(end);
+    std::vector<std::thread> helpers;
+    for (size_t part = 1; part + 1 < bounds.size(); ++part)
+        helpers.emplace_back(evaluatePart, bounds[part], bounds[part + 1]);
+    evaluatePart(bounds[0], bounds[1]);
+    for (std::thread& helper : helpers)
+        helper.join();
 }
 
 bool Criteria::matchesRow(const CriteriaTable& table, int row) const

@@ -360,6 +360,13 @@ int FoldedColumn::rowsWithin(int first, int end, qsizetype bytes) const
     return std::clamp(past - 1, first + 1, end);
 }
 
+qsizetype FoldedColumn::bytesOf(int first, int end) const
+{
+    first = std::clamp(first, 0, rowCount());
+    end = std::clamp(end, first, rowCount());
+    return m_starts[size_t(end)] - m_starts[size_t(first)];
+}
+
 int FoldedColumn::foldedEntry(int row) const
 {
     const auto at = std::lower_bound(m_foldedRows.begin(), m_foldedRows.end(), row);

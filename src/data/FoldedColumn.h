@@ -27,6 +27,8 @@ public:
     // The end of a block of rows from first (before end) whose texts take
     // about `bytes` at most; at least one row.
     int rowsWithin(int first, int end, qsizetype bytes) const;
+    // The bytes of text of the rows [first, end).
+    qsizetype bytesOf(int first, int end) const;
 
     // Marks (sets to 1) each row whose folded text contains foldedNeedle,
     // leaving the other marks as they are; marks grows to rowCount() if it is

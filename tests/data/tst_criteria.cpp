@@ -162,6 +162,7 @@ private Q_SLOTS:
     void caseFoldingAgrees_data();
     void caseFoldingAgrees();
     void randomCriteriaAgreeWithPlainScan();
+    void largeTableAgreesWithPlainScan();
 };
 
 void TestCriteria::likeMatches_data()
@@ -959,6 +960,35 @@ void TestCriteria::randomCriteriaAgreeWithPlainScan()
                 QVERIFY2(scattered[size_t(r - first)] == (only[size_t(r - first)] ? expected : 0),
                     qPrintable(QStringLiteral("candidates, %1 on row %2").arg(text).arg(r)));
             }
+        }
+    }
+}
+
+// A table of several MiB of text, which evaluation shares among the cores
+// this process may use, each core a stretch of rows: the marks still stand
+// where the plain matcher puts them, row by row.
+void TestCriteria::largeTableAgreesWithPlainScan()
+{
+    RandomText random(8);
+    std::vector<Section> sections;
+    qsizetype bytes = 0;
+    for (int r = 0; bytes < 6 * 1024 * 1024; ++r) {
+        QString body;
+        while (body.size() < 200)
+            body += random.body() + QLatin1Char(' ');
+        bytes += body.toUtf8().size();
+        sections.push_back({ r + 1, 1, body, QString(), QString() });
+    }
+    const MemoryTable table(sections, true);
+    for (int c = 0; c < 3; ++c) {
+        const QString text = random.criteria();
+        const Criteria criteria = Criteria::parse(text);
+        std::vector<char> marks;
+        criteria.evaluate(table, marks);
+        QCOMPARE(marks.size(), sections.size());
+        for (int r = 0; r < int(sections.size()); ++r) {
+            if (bool(marks[size_t(r)]) != criteria.matchesRow(table, r))
+                QFAIL(qPrintable(QStringLiteral("%1 on row %2").arg(text).arg(r)));
         }
     }
 }
