@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string.h>
-#include <sys/mman.h>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -273,19 +272,6 @@ void FoldedColumn::reserve(qsizetype bytes, int rows)
 {
     m_text.reserve(bytes);
     m_starts.reserve(size_t(rows) + 1);
-#if defined(MADV_HUGEPAGE)
-    // A search steps from row to row over the whole text; with small pages
-    // nearly every step misses the address cache, which under a virtual
-    // machine costs more than reading the row. Large pages are asked for
-    // before the text is written, while the kernel can still give them.
-    constexpr quintptr kHuge = 2 * 1024 * 1024;
-    if (bytes >= qsizetype(4 * kHuge)) {
-        const quintptr begin = (quintptr(m_text.constData()) + kHuge - 1) & ~(kHuge - 1);
-        const quintptr end = (quintptr(m_text.constData()) + quintptr(bytes)) & ~(kHuge - 1);
-        if (end > begin)
-            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-    }
-#endif
 }
 
 void FoldedColumn::append(QByteArrayView utf8)
