@@ -10,7 +10,7 @@ SAMPLE    := $(BOOKS)/psalms/vorlend.mdb
 LARGE     := $(BOOKS)/kjv/vorlend.mdb
 HUGE      := $(BOOKS)/kjv8/vorlend.mdb
 
-.PHONY: all deps configure build run test sanitized-test sample-book large-book huge-book bench clean
+.PHONY: all deps configure build run test sanitized-test sample-book large-book huge-book bench bench-outside clean
 
 all: build
 
@@ -67,6 +67,13 @@ bench: build large-book huge-book
 	else \
 	    QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD)/bench/corvessa-bench $(LARGE) $(HUGE); \
 	fi
+
+# The reader's actions seen from outside, always under a private X server
+# (nothing else draws on it): XTest keys, XDamage frames.
+bench-outside: build large-book huge-book
+	cmake --build $(BUILD) -j$(JOBS) --target corvessa-bench-outside
+	xvfb-run -a -s "-screen 0 1920x1080x24 +extension DAMAGE +extension XTEST" \
+	    env QT_QPA_PLATFORM=xcb $(BUILD)/bench/corvessa-bench-outside $(LARGE) $(HUGE)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZED)

@@ -18,6 +18,8 @@ packages=(
     poppler-utils
     # The sanitized build of the tests and the fuzz targets.
     clang libclang-rt-14-dev
+    # Benchmark only (make bench-outside): XTest input and XDamage frames.
+    libx11-dev libxtst-dev libxdamage-dev libxext-dev
 )
 
 missing=()
