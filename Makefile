@@ -68,12 +68,11 @@ bench: build large-book huge-book
 	    QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD)/bench/corvessa-bench $(LARGE) $(HUGE); \
 	fi
 
-# The reader's actions seen from outside, always under a private X server
-# (nothing else draws on it): XTest keys, XDamage frames.
+# The reader's actions seen from outside, under a private X server that the
+# benchmark starts itself (nothing else draws on it): XTest keys, XDamage frames.
 bench-outside: build large-book huge-book
 	cmake --build $(BUILD) -j$(JOBS) --target corvessa-bench-outside
-	xvfb-run -a -s "-screen 0 1920x1080x24 +extension DAMAGE +extension XTEST" \
-	    env QT_QPA_PLATFORM=xcb $(BUILD)/bench/corvessa-bench-outside $(LARGE) $(HUGE)
+	QT_QPA_PLATFORM=xcb $(BUILD)/bench/corvessa-bench-outside $(LARGE) $(HUGE)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZED)

@@ -32,10 +32,6 @@ inline double median(int runs, const std::function<void()>& work)
     return times[times.size() / 2];
 }
 
-inline void report(const char* what, double ms, double limit)
-{
-    std::printf("%-52s %9.3f ms   (goal < %g ms)\n", what, ms, limit);
-}
 
 // Medians of paired runs: each round runs the figure and its anchor one
 // after the other (alternating which goes first), so both see the same
@@ -137,6 +133,13 @@ inline void reportPair(const char* what, const Paired& pair, const char* anchor,
     if (budget > 0)
         std::printf("  (budget <= %.2fx: %s)", budget, pair.ratio() <= budget ? "holds" : "MISSED");
     std::printf("\n");
+}
+
+// A figure with a goal of its own, printed as the other lines: the goal as
+// its anchor, a ratio of 1 its budget.
+inline void report(const char* what, double ms, double limit)
+{
+    reportPair(what, Paired { ms, limit }, "goal", 1.0);
 }
 
 // A search figure that must grow no faster than the text: kept on the first

@@ -1,6 +1,6 @@
 // The reader's actions seen from outside the process, as the reader sees
-// them: the program runs under the X server in DISPLAY (make bench-outside
-// starts a private one), each key is sent with XTest, and the frame is seen
+// them: the program runs under a private X server (Xvfb, started here, so
+// nothing else draws on it), each key is sent with XTest, and the frame is seen
 // painted when XDamage reports the screen changed. An action's figure is the
 // time from the key to the last change of the burst it caused (a burst ends
 // after 80 ms without a change). Each action is run the same way against the
@@ -92,6 +92,22 @@ void press(Display_& x, const Key& key)
     XFlush(x.dpy);
 }
 
+// Without a window manager nothing gives a window the focus, and Qt takes
+// no keys for its shortcuts while the focus only follows the pointer: the
+// window under the pointer (the main window, or a dialog centred on it) is
+// given the focus as a window manager would on a click, and the change it
+// paints is let settle before anything is timed.
+void focusUnderPointer(Display_& x)
+{
+    Window rootReturn = 0, child = 0;
+    int rootX, rootY, winX, winY;
+    unsigned mask;
+    if (XQueryPointer(x.dpy, x.root, &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask) && child)
+        XSetInputFocus(x.dpy, child, RevertToPointerRoot, CurrentTime);
+    XSync(x.dpy, False);
+    lastChange(x, Clock::now(), 50, 30);
+}
+
 pid_t spawn(const std::vector<std::string>& argv)
 {
     const pid_t pid = fork();
@@ -136,9 +152,8 @@ Figures measure(Display_& x, const std::vector<std::string>& argv, const std::ve
     const Clock::time_point start = Clock::now();
     const pid_t pid = spawn(argv);
     figures.start = lastChange(x, start, 10000, 400);
-    // Without a window manager the program gives its window the focus
-    // itself; the pointer rests in the middle of the screen, over the main
-    // window and every dialog it centres, and takes no part.
+    // The pointer rests in the middle of the screen, over the main window
+    // and every dialog it centres.
     const Screen* screen = DefaultScreenOfDisplay(x.dpy);
     XTestFakeMotionEvent(x.dpy, -1, WidthOfScreen(screen) / 2, HeightOfScreen(screen) / 2, 0);
     XFlush(x.dpy);
@@ -146,11 +161,12 @@ Figures measure(Display_& x, const std::vector<std::string>& argv, const std::ve
     for (const Action& action : actions) {
         std::vector<double> times;
         for (int round = 0; round < rounds; ++round) {
-            lastChange(x, Clock::now(), 0, 0);
+            focusUnderPointer(x);
             const Clock::time_point sent = Clock::now();
             press(x, action.key);
             times.push_back(lastChange(x, sent, 1000));
             if (action.undo.sym != NoSymbol) {
+                focusUnderPointer(x);
                 press(x, action.undo);
                 lastChange(x, Clock::now(), 1000);
             }
@@ -190,6 +206,30 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: corvessa-bench-outside BOOK...\n");
         return 2;
     }
+    // The private server tells its display number on a pipe once it is ready.
+    int ready[2];
+    if (pipe(ready) != 0)
+        return 1;
+    const pid_t server = fork();
+    if (server == 0) {
+        close(ready[0]);
+        const std::string fd = std::to_string(ready[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+            static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ready[1]);
+    char number[16] = {};
+    const ssize_t got = read(ready[0], number, sizeof number - 1);
+    close(ready[0]);
+    if (got <= 0) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
+    std::string display = ":";
+    display.append(number, std::strcspn(number, "\n"));
+    setenv("DISPLAY", display.c_str(), 1);
+    unsetenv("XAUTHORITY");
     Display_ x;
     x.dpy = XOpenDisplay(nullptr);
     if (!x.dpy) {
@@ -231,5 +271,7 @@ int main(int argc, char** argv)
     }
     XDamageDestroy(x.dpy, x.damage);
     XCloseDisplay(x.dpy);
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
     return 0;
 }
