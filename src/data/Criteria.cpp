@@ -6,6 +6,7 @@
 
 #include <QThread>
 #include <algorithm>
+#include <limits>
 #include <thread>
 
 // Null follows SQL's three-valued logic: a comparison or LIKE with a Null
@@ -394,25 +395,36 @@ void Criteria::evaluateRows(
     // A block of rows at a time, small enough to stay in the processor's
     // cache: the first term reads a block's text from memory, and the terms
     // after it find it in the cache.
+    // A single term reads the text once however it is cut, so only a
+    // criteria of several terms is cut into blocks.
     constexpr qsizetype kBlockBytes = 128 * 1024;
     const FoldedColumn& bodies = table.folded(BookField::Body);
     const bool blocks = bodies.rowCount() == table.rowCount();
+    const bool severalTerms = m_root->kind == Node::Kind::And || m_root->kind == Node::Kind::Or;
+    const qsizetype blockBytes = severalTerms ? kBlockBytes : std::numeric_limits<qsizetype>::max() / 2;
     auto evaluatePart = [&](int from, int to) {
         std::vector<char> block;
         for (int at = from; at < to;) {
-            const int blockEnd = blocks ? bodies.rowsWithin(at, to, kBlockBytes) : to;
+            const int blockEnd = blocks ? bodies.rowsWithin(at, to, blockBytes) : to;
             Evaluator(table, at, blockEnd - at)
                 .evaluate(*m_root, block, false, only ? only + (at - first) : nullptr);
-            for (int r = at; r < blockEnd; ++r) {
-                const size_t i = size_t(r - first);
-                marks[i] = block[size_t(r - at)] == True && (!only || only[i]) ? 1 : 0;
+            char* out = marks.data() + (at - first);
+            const char* in = block.data();
+            const int count = blockEnd - at;
+            if (only) {
+                const char* wanted = only + (at - first);
+                for (int k = 0; k < count; ++k)
+                    out[k] = char(in[k] == True && wanted[k]);
+            } else {
+                for (int k = 0; k < count; ++k)
+                    out[k] = char(in[k] == True);
             }
             at = blockEnd;
         }
     };
     // The first block on this thread: it also makes whatever the criteria
     // reads lazily (the folded notes), so the threads below only read.
-    const int firstEnd = blocks ? bodies.rowsWithin(first, end, kBlockBytes) : end;
+    const int firstEnd = blocks ? bodies.rowsWithin(first, end, std::min(blockBytes, kBlockBytes)) : end;
     evaluatePart(first, firstEnd);
     // A large rest (a query over a large book, a find that runs far) is
     // shared among the cores this process may use: each takes a stretch of

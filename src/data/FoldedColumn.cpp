@@ -52,14 +52,6 @@ public:
                 other = true;
             }
         }
-        // A third place for the wide scan: two letters a few places apart
-        // ("l" and "d" of "lord") still meet often in English text, and each
-        // false candidate costs a check.
-        m_c = m_a;
-        for (size_t k = 0; k < size; ++k) {
-            if (k != m_a && k != m_b && (m_c == m_a || commonness(needle[k]) < commonness(needle[m_c])))
-                m_c = k;
-        }
     }
 
     const char* find(const char* text, size_t size) const
@@ -110,33 +102,24 @@ private:
     {
         const __m256i byteA = _mm256_set1_epi8(m_needle[m_a]);
         const __m256i byteB = _mm256_set1_epi8(m_needle[m_b]);
-        const __m256i byteC = _mm256_set1_epi8(m_needle[m_c]);
         const __m256i orA = _mm256_set1_epi8(char(CaseBlind ? orFor(m_needle[m_a]) : 0));
         const __m256i orB = _mm256_set1_epi8(char(CaseBlind ? orFor(m_needle[m_b]) : 0));
-        const __m256i orC = _mm256_set1_epi8(char(CaseBlind ? orFor(m_needle[m_c]) : 0));
         size_t i = 0;
         // Every load, and every candidate's check, stays inside the text.
         for (; i + m_size - 1 + 64 <= size; i += 64) {
             __m256i lowA = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + m_a));
             __m256i lowB = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + m_b));
-            __m256i lowC = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + m_c));
             __m256i highA = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 32 + m_a));
             __m256i highB = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 32 + m_b));
-            __m256i highC = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 32 + m_c));
             if constexpr (CaseBlind) {
                 lowA = _mm256_or_si256(lowA, orA);
                 lowB = _mm256_or_si256(lowB, orB);
-                lowC = _mm256_or_si256(lowC, orC);
                 highA = _mm256_or_si256(highA, orA);
                 highB = _mm256_or_si256(highB, orB);
-                highC = _mm256_or_si256(highC, orC);
             }
-            const __m256i low = _mm256_and_si256(
-                _mm256_and_si256(_mm256_cmpeq_epi8(byteA, lowA), _mm256_cmpeq_epi8(byteB, lowB)),
-                _mm256_cmpeq_epi8(byteC, lowC));
-            const __m256i high = _mm256_and_si256(
-                _mm256_and_si256(_mm256_cmpeq_epi8(byteA, highA), _mm256_cmpeq_epi8(byteB, highB)),
-                _mm256_cmpeq_epi8(byteC, highC));
+            const __m256i low = _mm256_and_si256(_mm256_cmpeq_epi8(byteA, lowA), _mm256_cmpeq_epi8(byteB, lowB));
+            const __m256i high
+                = _mm256_and_si256(_mm256_cmpeq_epi8(byteA, highA), _mm256_cmpeq_epi8(byteB, highB));
             if (_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high)))
                 continue;
             quint64 mask = quint64(unsigned(_mm256_movemask_epi8(low)))
@@ -197,7 +180,6 @@ private:
     size_t m_size;
     size_t m_a = 0; // the rarest byte's place in the needle
     size_t m_b = 0; // the next rarest, another byte where there is one
-    size_t m_c = 0; // a third place (the first where the needle is shorter)
 };
 
 // Marks the row of every hit in the entries [first, end) of one buffer of

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 RecordCursor::RecordCursor(QObject* parent)
@@ -263,9 +264,17 @@ int RecordCursor::scan(const Criteria& criteria, int from, int step) const
             return marks[size_t(row)] != 0;
         };
         if (step > 0) {
-            for (int position = first; position < end; ++position)
-                if (marked(position))
-                    return position;
+            if (m_wholeTable) {
+                // Over the whole table a position is its row: the marks are
+                // read as they stand.
+                const void* hit = std::memchr(marks.data(), 1, marks.size());
+                if (hit)
+                    return first + int(static_cast<const char*>(hit) - marks.data());
+            } else {
+                for (int position = first; position < end; ++position)
+                    if (marked(position))
+                        return position;
+            }
             near = end;
         } else {
             for (int position = end - 1; position >= first; --position)
