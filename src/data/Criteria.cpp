@@ -429,7 +429,7 @@ void Criteria::evaluateRows(
     // A large rest (a query over a large book, a find that runs far) is
     // shared among the cores this process may use: each takes a stretch of
     // rows of about the same text and writes only its own marks.
-    constexpr qsizetype kShareBytes = 4 * 1024 * 1024;
+    constexpr qsizetype kShareBytes = 1024 * 1024;
     const int cores = std::clamp(QThread::idealThreadCount(), 1, 4);
     const qsizetype restBytes = blocks && firstEnd < end ? bodies.bytesOf(firstEnd, end) : 0;
     if (cores < 2 || restBytes < kShareBytes) {
