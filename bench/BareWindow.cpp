@@ -13,16 +13,16 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QShortcut>
-#include <QVBoxLayout>
-#include <QStringList>
-#include <QEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QShortcut>
+#include <QStringList>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <cstdio>
 #include <cstdlib>
 #include <sqlite3.h>
@@ -68,7 +68,8 @@ int main(int argc, char** argv)
         return 1;
     }
     sqlite3_stmt* read = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT body FROM tblMain ORDER BY ID LIMIT 500", -1, &read, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT body FROM tblMain ORDER BY ID LIMIT 500", -1, &read, nullptr)
+        != SQLITE_OK) {
         std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
         return 1;
     }

@@ -32,7 +32,6 @@ inline double median(int runs, const std::function<void()>& work)
     return times[times.size() / 2];
 }
 
-
 // Medians of paired runs: each round runs the figure and its anchor one
 // after the other (alternating which goes first), so both see the same
 // machine at the same moment.

@@ -129,8 +129,8 @@ void runCoreBench(const QString& book)
         };
         const QByteArray needle("zzqx nowhere");
         const Paired floor = pairedMedian(21, ours, [&] { g_sink = size_t(memmemRows(folded, needle)); });
-        reportPair(backward ? "find previous, no match (whole book)" : "find next, no match (whole book)", floor,
-            "one memmem pass over a folded copy", 0.3);
+        reportPair(backward ? "find previous, no match (whole book)" : "find next, no match (whole book)",
+            floor, "one memmem pass over a folded copy", 0.3);
         const QByteArray like = "%" + needle + "%";
         const Paired sqlite = pairedMedian(5, ours, [&] { g_sink = size_t(sqliteLikeRows(sql.db, like)); });
         reportPair("", sqlite, "SQLite LIKE '%...%'");
@@ -185,8 +185,8 @@ void runCoreBench(const QString& book)
         };
         const Paired near = pairedRounds(201, setup, ours, anchor);
         reportPair(backward ? "find previous of a common word, random" : "find next of a common word, random",
-            Paired { near.figure * 1000, near.anchor * 1000, near.pairRatio }, "memmem, same place to same hit", 3,
-            "us");
+            Paired { near.figure * 1000, near.anchor * 1000, near.pairRatio },
+            "memmem, same place to same hit", 3, "us");
     }
 
     AppContext ctx;

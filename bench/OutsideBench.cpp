@@ -144,7 +144,8 @@ double medianOf(std::vector<double> values)
 
 // One program: started, its first frame awaited, then each action a few
 // times, each time from a screen at rest.
-Figures measure(Display_& x, const std::vector<std::string>& argv, const std::vector<Action>& actions, int rounds)
+Figures measure(
+    Display_& x, const std::vector<std::string>& argv, const std::vector<Action>& actions, int rounds)
 {
     Figures figures;
     XDamageSubtract(x.dpy, x.damage, None, None);
@@ -195,7 +196,8 @@ Figures measure(Display_& x, const std::vector<std::string>& argv, const std::ve
 void line(const char* what, double ours, double bare)
 {
     const double frame = 16.0;
-    std::printf("%-34s %9.2f ms | bare window %9.2f ms | one frame %5.1f ms | %5.2fx a frame  (budget <= 1.00x: %s)\n",
+    std::printf("%-34s %9.2f ms | bare window %9.2f ms | one frame %5.1f ms | %5.2fx a frame  (budget <= "
+                "1.00x: %s)\n",
         what, ours, bare, frame, ours / frame, ours >= 0 && ours <= frame ? "holds" : "MISSED");
 }
 }

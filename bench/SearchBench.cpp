@@ -9,11 +9,11 @@
 
 #include "AppContext.h"
 #include "BenchUtil.h"
-#include "Painted.h"
 #include "DataControl.h"
 #include "Database.h"
 #include "FindText.h"
 #include "PageView.h"
+#include "Painted.h"
 #include "RecordCursor.h"
 #include "Search.h"
 #include "frmHeaders.h"
@@ -81,8 +81,10 @@ struct Fts5Anchor {
         QString match;
         for (int k = 0; k < words.size(); ++k) {
             if (k > 0)
-                match += kConnectors[k - 1] == QLatin1String("AND") ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
-            match += QLatin1Char('"') + QString(words[k]).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+                match += kConnectors[k - 1] == QLatin1String("AND") ? QStringLiteral(" AND ")
+                                                                    : QStringLiteral(" OR ");
+            match += QLatin1Char('"') + QString(words[k]).replace(QLatin1Char('"'), QLatin1String("\"\""))
+                + QLatin1Char('"');
         }
         sqlite3_stmt* count = nullptr;
         sqlite3_prepare_v2(db, "SELECT count(*) FROM f WHERE f MATCH ?1", -1, &count, nullptr);
@@ -224,17 +226,21 @@ void benchSearch(const QString& book)
         const QString statement = statementOf(kTerms, kConnectors);
         Fts5Anchor fts(book);
         int ours = 0, theirs = 0;
-        const Paired fts5 = pairedMedian(21, [&] { ours = counted(statement); }, [&] { theirs = fts.queryCount(kTerms); });
+        const Paired fts5 = pairedMedian(
+            21, [&] { ours = counted(statement); }, [&] { theirs = fts.queryCount(kTerms); });
         reportPair("query of 7 terms with its record count", fts5, "SQLite FTS5 trigram index", 1.0);
         std::printf("  (%d sections found; FTS5 %d, SQLite LIKE %d)\n", ours, theirs, sqlite.queryCount());
-        reportPair("", pairedMedian(7, [&] { counted(statement); }, [&] { sqlite.queryCount(); }),
+        reportPair("",
+            pairedMedian(
+                7, [&] { counted(statement); }, [&] { sqlite.queryCount(); }),
             "SQLite LIKE, same terms");
         reportGrowth("query of 7 terms with its record count", fts5.figure);
     }
     {
         const QString statement = statementOf(kWildTerms, kConnectors);
         int ours = 0, theirs = 0;
-        const Paired like = pairedMedian(11, [&] { ours = counted(statement); },
+        const Paired like = pairedMedian(
+            11, [&] { ours = counted(statement); },
             [&] { theirs = sqlite.queryCount(kWildTerms, kConnectors); });
         reportPair("query of 7 wildcard terms, count", like, "SQLite LIKE, same terms ('#', [] kept)");
         std::printf("  (%d sections found)\n", ours);
@@ -242,8 +248,8 @@ void benchSearch(const QString& book)
     }
     {
         const QString statement = statementOf(kNoHitTerms, kAllOr);
-        const Paired like = pairedMedian(11, [&] { counted(statement); },
-            [&] { sqlite.queryCount(kNoHitTerms, kAllOr); });
+        const Paired like = pairedMedian(
+            11, [&] { counted(statement); }, [&] { sqlite.queryCount(kNoHitTerms, kAllOr); });
         reportPair("query of 7 terms OR'd, none found", like, "SQLite LIKE, same terms");
         reportGrowth("query of 7 terms OR'd, none found", like.figure);
     }
@@ -324,8 +330,8 @@ void benchSearch(const QString& book)
         const double sqliteMs = median(7, [&] { sqlite.headers(1); });
         reportPair("headers index of 500, filled", Paired { medianOfValues(filled), sqliteMs },
             "SQLite reading the same 500 rows");
-        reportPair("headers index of 500, to its paint", Paired { medianOfValues(shown), kFrameMs }, "one frame",
-            1.0);
+        reportPair("headers index of 500, to its paint", Paired { medianOfValues(shown), kFrameMs },
+            "one frame", 1.0);
     }
     qInstallMessageHandler(g_previousHandler);
 }

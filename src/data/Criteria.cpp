@@ -290,7 +290,8 @@ private:
                 }
                 const double value = *number;
                 for (int r = 0; r < m_rows; ++r)
-                    out[size_t(r)] = truth(holds(op, double(m_table.intValue(field->field, m_first + r)), value));
+                    out[size_t(r)]
+                        = truth(holds(op, double(m_table.intValue(field->field, m_first + r)), value));
                 return;
             }
             if (other->kind == Operand::Kind::Text) {

@@ -416,13 +416,16 @@ void FoldedColumn::markRowsContaining(
     // One span of rows [a, b): the ASCII text as it stands, then the folded
     // copies of the rows beyond ASCII among them.
     auto span = [&](int a, int b) {
-        const size_t foldedFirst = size_t(std::lower_bound(m_foldedRows.begin(), m_foldedRows.end(), a) - m_foldedRows.begin());
-        const size_t foldedEnd = size_t(std::lower_bound(m_foldedRows.begin(), m_foldedRows.end(), b) - m_foldedRows.begin());
+        const size_t foldedFirst
+            = size_t(std::lower_bound(m_foldedRows.begin(), m_foldedRows.end(), a) - m_foldedRows.begin());
+        const size_t foldedEnd
+            = size_t(std::lower_bound(m_foldedRows.begin(), m_foldedRows.end(), b) - m_foldedRows.begin());
         if (asciiNeedle) {
             // A hit in a row beyond ASCII as written does not count: its
             // folded copy is searched instead.
             size_t next = foldedFirst;
-            markHits(caseBlind, needleSize, m_text.constData(), m_starts, size_t(a), size_t(b),
+            markHits(
+                caseBlind, needleSize, m_text.constData(), m_starts, size_t(a), size_t(b),
                 [first](int index) { return index - first; },
                 [this, &next, foldedEnd](int index) {
                     while (next < foldedEnd && m_foldedRows[next] < index)
@@ -431,9 +434,10 @@ void FoldedColumn::markRowsContaining(
                 },
                 marks);
         }
-        markHits(exact, needleSize, m_folded.constData(), m_foldedStarts, foldedFirst, foldedEnd,
-            [this, first](int index) { return m_foldedRows[size_t(index)] - first; }, [](int) { return false; },
-            marks);
+        markHits(
+            exact, needleSize, m_folded.constData(), m_foldedStarts, foldedFirst, foldedEnd,
+            [this, first](int index) { return m_foldedRows[size_t(index)] - first; },
+            [](int) { return false; }, marks);
     };
     if (!only) {
         span(first, end);

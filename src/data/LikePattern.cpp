@@ -226,7 +226,7 @@ LikePattern::LikePattern(const QString& pattern)
             ++i;
             continue;
         }
-        Segment segment { i, i, i };
+        Segment segment { i, i, i, i };
         int fewest = 257;
         for (; segment.end < m_tokens.size() && m_tokens[segment.end].kind != Kind::Star; ++segment.end) {
             const ByteSet& set = m_bytes[segment.end];
@@ -427,10 +427,10 @@ __attribute__((target("avx2"))) const unsigned char* LikePattern::findSegmentWid
     const size_t length = segment.end - segment.begin;
     const size_t offsetA = segment.anchor - segment.begin;
     const size_t offsetB = segment.second - segment.begin;
-    const __m256i tableA
-        = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(segment.anchorTable.data())));
-    const __m256i tableB
-        = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(segment.secondTable.data())));
+    const __m256i tableA = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(segment.anchorTable.data())));
+    const __m256i tableB = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(segment.secondTable.data())));
     const unsigned char* last = end - length; // the last place the segment can start
     const unsigned char* at = from;
     // Every load stays inside [from, end): at + length - 1 + 32 <= end.

@@ -260,7 +260,8 @@ int RecordCursor::scan(const Criteria& criteria, int from, int step) const
             criteria.evaluateRows(*m_table, rowFirst, rowEnd, marks, wanted.data());
         }
         auto marked = [&](int position) {
-            const int row = m_wholeTable ? position - first : m_rows[size_t(position)] - m_rows[size_t(first)];
+            const int row
+                = m_wholeTable ? position - first : m_rows[size_t(position)] - m_rows[size_t(first)];
             return marks[size_t(row)] != 0;
         };
         if (step > 0) {

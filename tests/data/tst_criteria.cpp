@@ -372,8 +372,8 @@ void TestCriteria::wideScanAgreesWithMatcher()
 {
     static const char* const pieces[] = { "a", "b", "l", "o", "r", "d", "L", "O", "?", "*", "*", "#", "7",
         "[ab]", "[!a]", "[a-d]", "[?]", "[*]", " " };
-    static const char letters[] = { 'a', 'b', 'c', 'd', 'l', 'o', 'r', 'L', 'O', 'R', 'D', '1', '7', ' ', ' ', '?',
-        '*', 'x', 'y', 'z' };
+    static const char letters[] = { 'a', 'b', 'c', 'd', 'l', 'o', 'r', 'L', 'O', 'R', 'D', '1', '7', ' ', ' ',
+        '?', '*', 'x', 'y', 'z' };
     std::mt19937 random(20261225);
     int checked = 0;
     for (int p = 0; p < 300; ++p) {
@@ -956,7 +956,8 @@ void TestCriteria::randomCriteriaAgreeWithPlainScan()
             for (int r = first; r < end; ++r) {
                 const char expected = whole[size_t(r)];
                 QVERIFY2(stretch[size_t(r - first)] == expected,
-                    qPrintable(QStringLiteral("rows %1-%2, %3 on row %4").arg(first).arg(end).arg(text).arg(r)));
+                    qPrintable(
+                        QStringLiteral("rows %1-%2, %3 on row %4").arg(first).arg(end).arg(text).arg(r)));
                 QVERIFY2(scattered[size_t(r - first)] == (only[size_t(r - first)] ? expected : 0),
                     qPrintable(QStringLiteral("candidates, %1 on row %2").arg(text).arg(r)));
             }
