@@ -11,7 +11,7 @@ SAMPLE    := $(BOOKS)/psalms/vorlend.mdb
 LARGE     := $(BOOKS)/kjv/vorlend.mdb
 HUGE      := $(BOOKS)/kjv8/vorlend.mdb
 
-.PHONY: all deps configure build program run test sanitized-test sample-book large-book huge-book bench clean
+.PHONY: all deps configure build program run test sanitized-test sample-book large-book huge-book bench bench-outside clean
 
 all: build
 
@@ -80,6 +80,12 @@ bench: build large-book huge-book
 	else \
 	    QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD)/bench/corvessa-bench $(LARGE) $(HUGE); \
 	fi
+
+# The reader's actions seen from outside, under a private X server that the
+# benchmark starts itself (nothing else draws on it): XTest keys, XDamage frames.
+bench-outside: build large-book huge-book
+	cmake --build $(BUILD) -j$(JOBS) --target corvessa-bench-outside
+	QT_QPA_PLATFORM=xcb $(BUILD)/bench/corvessa-bench-outside $(LARGE) $(HUGE)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZED)

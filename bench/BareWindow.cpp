@@ -3,14 +3,27 @@
 // of ten sections from the same book file with plain SQLite and paints it in
 // a text box as large as the main window's. It prints "painted" once the page
 // is painted, then its peak memory, and ends.
+//
+// With --stay it stays open as the floor for the reader's actions, seen from
+// outside: Shift+F1 to Shift+F9 show that many sections (a new page), F5,
+// Ctrl+O and Ctrl+Y open a small dialog, Ctrl+H a list of 500 lines, and
+// Esc closes a dialog.
 
 #include "PeakMemory.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QShortcut>
+#include <QStringList>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <cstdio>
 #include <cstdlib>
 #include <sqlite3.h>
@@ -41,8 +54,13 @@ private:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    const bool stay = argc >= 3 && QByteArray(argv[1]) == "--stay";
+    if (stay) {
+        ++argv;
+        --argc;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: corvessa-bare-window BOOK\n");
+        std::fprintf(stderr, "usage: corvessa-bare-window [--stay] BOOK\n");
         return 2;
     }
     sqlite3* db = nullptr;
@@ -51,15 +69,20 @@ int main(int argc, char** argv)
         return 1;
     }
     sqlite3_stmt* read = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT body FROM tblMain ORDER BY ID LIMIT 10", -1, &read, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT body FROM tblMain ORDER BY ID LIMIT 500", -1, &read, nullptr)
+        != SQLITE_OK) {
         std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
         return 1;
     }
     QString page;
+    QStringList bodies;
     while (sqlite3_step(read) == SQLITE_ROW) {
-        page += QString::fromUtf8(
+        bodies << QString::fromUtf8(
             reinterpret_cast<const char*>(sqlite3_column_text(read, 0)), sqlite3_column_bytes(read, 0));
-        page += QLatin1String("\n\n");
+        if (bodies.size() <= 10)
+            page += bodies.back() + QLatin1String("\n\n");
+        if (!stay && bodies.size() == 10)
+            break;
     }
     sqlite3_finalize(read);
 
@@ -70,7 +93,46 @@ int main(int argc, char** argv)
         box.setGeometry(area.x(), area.y(), qRound(area.width() * 0.98), qRound(area.height() * 0.95));
     }
     FirstPaint probe;
-    box.viewport()->installEventFilter(&probe);
+    if (stay) {
+        for (int n = 1; n <= 9; ++n) {
+            auto* shortcut = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key(Qt::Key_F1 + n - 1)), &box);
+            QObject::connect(shortcut, &QShortcut::activated, &box, [&box, &bodies, n] {
+                QString text;
+                for (int i = 0; i < n && i < bodies.size(); ++i)
+                    text += bodies[i] + QLatin1String("\n\n");
+                box.setPlainText(text);
+            });
+        }
+        auto dialog = [&box](bool list, const QStringList& lines) {
+            auto* window = new QDialog(&box);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            auto* layout = new QVBoxLayout(window);
+            if (list) {
+                auto* entries = new QListWidget(window);
+                for (const QString& line : lines)
+                    entries->addItem(line.left(60));
+                layout->addWidget(entries);
+                window->resize(600, 500);
+            } else {
+                layout->addWidget(new QLabel(QStringLiteral("A small dialog"), window));
+                layout->addWidget(new QLineEdit(window));
+            }
+            auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, window);
+            QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::reject);
+            QObject::connect(buttons, &QDialogButtonBox::accepted, window, &QDialog::accept);
+            layout->addWidget(buttons);
+            window->show();
+        };
+        for (const QKeySequence& key : { QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_O),
+                 QKeySequence(Qt::CTRL | Qt::Key_Y) }) {
+            auto* shortcut = new QShortcut(key, &box);
+            QObject::connect(shortcut, &QShortcut::activated, &box, [dialog] { dialog(false, {}); });
+        }
+        auto* headers = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), &box);
+        QObject::connect(headers, &QShortcut::activated, &box, [dialog, &bodies] { dialog(true, bodies); });
+    } else {
+        box.viewport()->installEventFilter(&probe);
+    }
     box.show();
     const int result = app.exec();
     sqlite3_close(db);

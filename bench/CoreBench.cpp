@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 #include <cstring>
+#include <random>
 #include <sqlite3.h>
 #include <string.h>
 
@@ -117,35 +118,79 @@ void runCoreBench(const QString& book)
     const QByteArray folded = foldedCopy(book);
     Sqlite sql(book);
 
-    struct Find {
-        const char* what;
-        const char* word;
-        bool backward;
-        double budget;
-    };
-    const Find finds[] = {
-        { "find next, no match (whole book)", "zzqx nowhere", false, 0.6 },
-        { "find previous, no match (whole book)", "zzqx nowhere", true, 0.6 },
-        { "find next of a common word", "lord", false, 0 },
-        { "find previous of a common word", "lord", true, 0 },
-    };
-    for (const Find& find : finds) {
-        const QString criteria = QStringLiteral("body LIKE '*%1*'").arg(QLatin1String(find.word));
+    // Finds that match nothing: each is one pass over the whole book, set
+    // beside one memmem pass over a folded copy.
+    const QString nowhere = QStringLiteral("body LIKE '*zzqx nowhere*'");
+    for (const bool backward : { false, true }) {
         auto ours = [&] {
-            if (find.backward) {
+            if (backward) {
                 cursor.moveLast();
-                cursor.findPrevious(criteria);
+                cursor.findPrevious(nowhere);
             } else {
                 cursor.moveFirst();
-                cursor.findNext(criteria);
+                cursor.findNext(nowhere);
             }
         };
-        const QByteArray needle(find.word);
+        const QByteArray needle("zzqx nowhere");
         const Paired floor = pairedMedian(21, ours, [&] { g_sink = size_t(memmemRows(folded, needle)); });
-        reportPair(find.what, floor, "memmem over a folded copy", find.budget);
+        reportPair(backward ? "find previous, no match (whole book)" : "find next, no match (whole book)",
+            floor, "one memmem pass over a folded copy", 0.3);
         const QByteArray like = "%" + needle + "%";
         const Paired sqlite = pairedMedian(5, ours, [&] { g_sink = size_t(sqliteLikeRows(sql.db, like)); });
         reportPair("", sqlite, "SQLite LIKE '%...%'");
+    }
+
+    // A common word from a random section: the anchor is memmem over the
+    // folded copy from the same place to the same hit (going back, over the
+    // same stretch between the hit and the place).
+    std::vector<qsizetype> rowStarts { 0 };
+    for (qsizetype at = 0; (at = folded.indexOf('\0', at)) >= 0; ++at)
+        rowStarts.push_back(at + 1);
+    const int rows = int(rowStarts.size()) - 1;
+    std::mt19937 random(20);
+    for (const bool backward : { false, true }) {
+        const QString criteria = QStringLiteral("body LIKE '*lord*'");
+        const QByteArray needle("lord");
+        int from = 0;
+        qsizetype anchorFrom = 0, anchorTo = 0;
+        auto setup = [&] {
+            // A place, and outside the clock the hit the find will land on.
+            do {
+                from = std::uniform_int_distribution<int>(1, rows - 2)(random);
+                cursor.setAbsolutePosition(from);
+                if (backward)
+                    cursor.findPrevious(criteria);
+                else
+                    cursor.findNext(criteria);
+            } while (cursor.noMatch());
+            const int hit = cursor.absolutePosition();
+            anchorFrom = backward ? rowStarts[size_t(hit)] : rowStarts[size_t(from + 1)];
+            anchorTo = backward ? rowStarts[size_t(from)] : rowStarts[size_t(hit + 1)];
+            cursor.setAbsolutePosition(from);
+        };
+        auto ours = [&] {
+            if (backward)
+                cursor.findPrevious(criteria);
+            else
+                cursor.findNext(criteria);
+        };
+        auto anchor = [&] {
+            const char* at = folded.constData() + anchorFrom;
+            const char* end = folded.constData() + anchorTo;
+            size_t hits = 0;
+            while (const char* hit = static_cast<const char*>(
+                       memmem(at, size_t(end - at), needle.constData(), size_t(needle.size())))) {
+                ++hits;
+                at = hit + 1;
+                if (!backward)
+                    break;
+            }
+            g_sink = hits;
+        };
+        const Paired near = pairedRounds(201, setup, ours, anchor);
+        reportPair(backward ? "find previous of a common word, random" : "find next of a common word, random",
+            Paired { near.figure * 1000, near.anchor * 1000, near.pairRatio },
+            "memmem, same place to same hit", 3, "us");
     }
 
     AppContext ctx;

@@ -38,9 +38,9 @@ void benchFeast(const QString& book)
         const char* topic;
         const char* what;
     } topics[] = {
-        { "lord", "feast topic search + list, common word (500 listed)" },
-        { "unity", "feast topic search + list, rare word" },
-        { "l?rd*h", "feast topic search + list, wildcards (500 listed)" },
+        { "lord", "feast topic + list, common word" },
+        { "unity", "feast topic + list, rare word" },
+        { "l?rd*h", "feast topic + list, wildcards" },
     };
     for (const auto& run : topics) {
         wizard->txtConcept->setText(QString::fromLatin1(run.topic));
@@ -56,10 +56,12 @@ void benchFeast(const QString& book)
             listed = select.lstFeast->count();
             found = wizard->datFeast->recordCount();
         });
-        report(run.what, ms, 5);
+        reportPair(run.what, Paired { ms, kFrameMs }, "one frame", 1.0);
         std::printf("  (topic \"%s\": %d found, %d listed)\n", run.topic, found, listed);
+        reportGrowth(run.what, ms);
     }
     wizard->txtConcept->setText(QStringLiteral("lord"));
-    report("feast topic search alone, common word", median(21, [&] { wizard->FindFeastWrittings(); }), 5);
+    reportPair("feast topic search alone, common word",
+        Paired { median(21, [&] { wizard->FindFeastWrittings(); }), kFrameMs }, "one frame", 1.0);
     delete wizard;
 }

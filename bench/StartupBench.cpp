@@ -97,7 +97,7 @@ void runStartupBench(const QString& book, bool large)
         bareCpu.push_back(b.cpuMs);
     }
     const Paired start { medianOf(ours), medianOf(bare) };
-    reportPair("process start to first page painted", start, "bare Qt window, one page", large ? 1.4 : 1.5);
+    reportPair("process start to first page painted", start, "bare Qt window, one page", 1.15);
     // The same start in CPU time of the main thread: steadier than the clock
     // on a busy machine.
     reportPair("  main thread's CPU time to it", Paired { medianOf(oursCpu), medianOf(bareCpu) },
@@ -107,9 +107,9 @@ void runStartupBench(const QString& book, bool large)
         reportPair("peak memory, whole book read", peak, "bare Qt window, one page", 1.3, "MiB");
     } else {
         const double text = textMib(book);
-        const double allowed = peak.anchor + 1.3 * text;
+        const double allowed = peak.anchor + 1.0 * text;
         reportPair("peak memory, whole book read", peak, "bare Qt window, one page", 0, "MiB");
-        std::printf("%-40s %10.1f MiB of text: budget bare + 1.3 x text = %.1f MiB: %s\n", "", text, allowed,
+        std::printf("%-40s %10.1f MiB of text: budget bare + 1.0 x text = %.1f MiB: %s\n", "", text, allowed,
             peak.figure <= allowed ? "holds" : "MISSED");
     }
 }

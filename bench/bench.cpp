@@ -22,7 +22,7 @@
 #include <sqlite3.h>
 
 namespace {
-void describe(const QString& book)
+double describe(const QString& book)
 {
     sqlite3* db = nullptr;
     long long sections = 0;
@@ -40,14 +40,24 @@ void describe(const QString& book)
     std::printf("\n== %s: %lld sections, %.1f MiB of text ==\n", book.toLocal8Bit().constData(), sections,
         bytes / (1024.0 * 1024.0));
     std::printf("%-40s %14s | %-34s %14s | %7s\n", "figure", "ours", "anchor", "anchor", "ratio");
+    return bytes / (1024.0 * 1024.0);
 }
 }
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // --only PART runs one part (startup, core, search, feast, notes), for
+    // looking at one figure without waiting for the rest.
+    QString only;
+    if (argc >= 3 && QByteArray(argv[1]) == "--only") {
+        only = QString::fromLocal8Bit(argv[2]);
+        argv += 2;
+        argc -= 2;
+    }
+    auto runs = [&only](const char* part) { return only.isEmpty() || only == QLatin1String(part); };
     if (argc < 2) {
-        std::fprintf(stderr, "usage: corvessa-bench LARGE-BOOK [HUGE-BOOK]\n");
+        std::fprintf(stderr, "usage: corvessa-bench [--only PART] LARGE-BOOK [HUGE-BOOK]\n");
         return 2;
     }
     std::printf("Corvessa benchmark: %d cores, platform %s\n", QThread::idealThreadCount(),
@@ -56,16 +66,25 @@ int main(int argc, char** argv)
     // the other figures counts the parent's pages in its peak memory.
     for (int i = 1; i < argc; ++i) {
         const QString book = QString::fromLocal8Bit(argv[i]);
+        if (!runs("startup"))
+            break;
         describe(book);
         runStartupBench(book, i == 1);
     }
     for (int i = 1; i < argc; ++i) {
         const QString book = QString::fromLocal8Bit(argv[i]);
-        describe(book);
-        runCoreBench(book);
-        benchSearch(book);
-        benchFeast(book);
-        if (!runNotesBench(book))
+        Growth& growth = Growth::instance();
+        growth.textMib = describe(book);
+        growth.measuringFirst = i == 1;
+        if (i == 1)
+            growth.firstTextMib = growth.textMib;
+        if (runs("core"))
+            runCoreBench(book);
+        if (runs("search"))
+            benchSearch(book);
+        if (runs("feast"))
+            benchFeast(book);
+        if (runs("notes") && !runNotesBench(book))
             return 1;
     }
     return 0;

@@ -34,8 +34,11 @@ if [ -n "${WAYLAND_DISPLAY:-}" ]; then
 fi
 if [ "$what" = test ]; then
     packages+=(
-        # The private X server the benchmark measures start-up on (make bench).
+        # The private X servers that the tests of start-up messages and of a
+        # lost display, and the benchmark, run the program under.
         xvfb xauth
+        # The outside benchmark (make bench-outside): XTest input, XDamage frames.
+        libx11-dev libxtst-dev libxdamage-dev libxext-dev
         # The faces the tests set text in (DejaVu with its italics).
         fonts-dejavu-extra
         # Importing older desktop-database books.

@@ -148,10 +148,12 @@ QString DataControl::caption() const
 
 void DataControl::step(int which)
 {
-    const int count = m_cursor.recordCount();
+    const int here = m_cursor.absolutePosition();
+    // Only Last, or a step past the rows read so far, needs the whole count:
+    // the other arrows must not wait for the rest of the book.
+    const int count = which == 3 || !m_cursor.hasRecordAt(here + 1) ? m_cursor.recordCount() : here + 2;
     if (count == 0)
         return;
-    const int here = m_cursor.absolutePosition();
     int target = 0;
     switch (which) {
     case 0:

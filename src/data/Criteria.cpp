@@ -5,7 +5,10 @@
 #include "CriteriaNode.h"
 #include "LikePattern.h"
 
+#include <QThread>
 #include <algorithm>
+#include <limits>
+#include <thread>
 
 // Null follows SQL's three-valued logic: a comparison or LIKE with a Null
 // value is Unknown, NOT Unknown is Unknown, and only True selects a row. So
@@ -203,37 +206,49 @@ char evaluateRow(const Node& node, const CriteriaTable& table, int row)
 // Works a whole column at a time: one pass per condition, then AND, OR and
 // NOT over the vectors. "exact" says whether Unknown must be told from False
 // (only below a NOT); elsewhere both just leave a row out, and the folded
-// searches can skip the Null checks.
+// searches can skip the Null checks. It works on the rows [first, first +
+// rows); with "only", just the rows set in it need an answer, so each term
+// of an AND is looked for only where the terms before it all hold, and each
+// term of an OR only where none before it holds.
 class Evaluator {
 public:
-    Evaluator(const CriteriaTable& table, int rows)
+    Evaluator(const CriteriaTable& table, int first, int rows)
         : m_table(table)
+        , m_first(first)
         , m_rows(rows)
     {
     }
 
-    void evaluate(const Node& node, std::vector<char>& out, bool exact) const
+    void evaluate(const Node& node, std::vector<char>& out, bool exact, const char* only = nullptr) const
     {
         out.assign(size_t(m_rows), False);
         switch (node.kind) {
         case Node::Kind::And:
         case Node::Kind::Or: {
             const bool isAnd = node.kind == Node::Kind::And;
-            evaluate(*node.children.front(), out, exact);
+            evaluate(*node.children.front(), out, exact, only);
             std::vector<char> other;
+            std::vector<char> open(size_t(m_rows), 0);
             for (size_t c = 1; c < node.children.size(); ++c) {
-                // Nothing more can change once every row is decided.
+                // The rows the next term can still change.
                 const char settled = isAnd ? False : True;
-                if (std::all_of(out.begin(), out.end(), [settled](char v) { return v == settled; }))
+                bool any = false;
+                for (size_t i = 0; i < out.size(); ++i) {
+                    open[i] = char(out[i] != settled && (!only || only[i]));
+                    any = any || open[i];
+                }
+                if (!any)
                     break;
-                evaluate(*node.children[c], other, exact);
-                for (size_t i = 0; i < out.size(); ++i)
-                    out[i] = isAnd ? std::min(out[i], other[i]) : std::max(out[i], other[i]);
+                evaluate(*node.children[c], other, exact, open.data());
+                for (size_t i = 0; i < out.size(); ++i) {
+                    if (open[i])
+                        out[i] = isAnd ? std::min(out[i], other[i]) : std::max(out[i], other[i]);
+                }
             }
             break;
         }
         case Node::Kind::Not:
-            evaluate(*node.children.front(), out, true);
+            evaluate(*node.children.front(), out, true, only);
             for (char& v : out)
                 v = char(True - v);
             break;
@@ -241,11 +256,11 @@ public:
             compare(node, out);
             break;
         case Node::Kind::Like:
-            like(node, out, exact);
+            like(node, out, exact, only);
             break;
         case Node::Kind::IsNull:
             for (int r = 0; r < m_rows; ++r)
-                out[size_t(r)] = evaluateRow(node, m_table, r);
+                out[size_t(r)] = evaluateRow(node, m_table, m_first + r);
             break;
         }
     }
@@ -276,7 +291,8 @@ private:
                 }
                 const double value = *number;
                 for (int r = 0; r < m_rows; ++r)
-                    out[size_t(r)] = truth(holds(op, double(m_table.intValue(field->field, r)), value));
+                    out[size_t(r)]
+                        = truth(holds(op, double(m_table.intValue(field->field, m_first + r)), value));
                 return;
             }
             if (other->kind == Operand::Kind::Text) {
@@ -285,7 +301,7 @@ private:
                 const QString& wanted = other->folded;
                 const bool equality = op == CompareOp::Eq || op == CompareOp::Ne;
                 for (int r = 0; r < m_rows; ++r) {
-                    const QString text = m_table.textValue(field->field, r);
+                    const QString text = m_table.textValue(field->field, m_first + r);
                     if (text.isNull())
                         out[size_t(r)] = Unknown;
                     else if (equality && text.size() != wanted.size())
@@ -297,58 +313,64 @@ private:
             }
         }
         for (int r = 0; r < m_rows; ++r)
-            out[size_t(r)]
-                = compareValues(node.op, valueAt(node.left, m_table, r), valueAt(node.right, m_table, r));
+            out[size_t(r)] = compareValues(
+                node.op, valueAt(node.left, m_table, m_first + r), valueAt(node.right, m_table, m_first + r));
     }
 
-    void like(const Node& node, std::vector<char>& out, bool exact) const
+    void like(const Node& node, std::vector<char>& out, bool exact, const char* only) const
     {
         const LikePattern& pattern = *node.pattern;
         const Operand& left = node.left;
         if (left.isField() && (left.field == BookField::Body || left.field == BookField::Note)) {
             const FoldedColumn& column = m_table.folded(left.field);
-            if (column.rowCount() == m_rows) {
-                likeFolded(left.field, column, pattern, out, exact);
+            if (column.rowCount() == m_table.rowCount()) {
+                likeFolded(left.field, column, pattern, out, exact, only);
                 return;
             }
         }
-        for (int r = 0; r < m_rows; ++r)
-            out[size_t(r)] = evaluateRow(node, m_table, r);
+        for (int r = 0; r < m_rows; ++r) {
+            if (!only || only[r])
+                out[size_t(r)] = evaluateRow(node, m_table, m_first + r);
+        }
     }
 
     void likeFolded(BookField field, const FoldedColumn& column, const LikePattern& pattern,
-        std::vector<char>& out, bool exact) const
+        std::vector<char>& out, bool exact, const char* only) const
     {
+        const int end = m_first + m_rows;
         if (const std::optional<QByteArray> infix = pattern.plainInfix()) {
             // The usual find, "*text*": one substring scan over the column.
-            column.markRowsContaining(*infix, out);
+            column.markRowsContaining(*infix, m_first, end, out.data(), only);
             for (char& v : out)
                 v = char(v * True);
         } else {
             const QByteArray plain = pattern.longestPlainRun();
             if (!plain.isEmpty()) {
                 // Only rows holding the pattern's longest plain run can match.
-                column.markRowsContaining(plain, out);
+                column.markRowsContaining(plain, m_first, end, out.data(), only);
                 for (int r = 0; r < m_rows; ++r) {
                     if (out[size_t(r)])
-                        out[size_t(r)] = truth(column.rowMatches(r, pattern));
+                        out[size_t(r)] = truth((!only || only[r]) && column.rowMatches(m_first + r, pattern));
                 }
             } else {
-                for (int r = 0; r < m_rows; ++r)
-                    out[size_t(r)] = truth(column.rowMatches(r, pattern));
+                for (int r = 0; r < m_rows; ++r) {
+                    if (!only || only[r])
+                        out[size_t(r)] = truth(column.rowMatches(m_first + r, pattern));
+                }
             }
         }
         // The folded column cannot tell Null from an empty text; only empty
         // rows need asking.
         if (pattern.matchesEmpty() || exact) {
             for (int r = 0; r < m_rows; ++r) {
-                if (column.rowIsEmpty(r) && m_table.textValue(field, r).isNull())
+                if (column.rowIsEmpty(m_first + r) && m_table.textValue(field, m_first + r).isNull())
                     out[size_t(r)] = Unknown;
             }
         }
     }
 
     const CriteriaTable& m_table;
+    int m_first;
     int m_rows;
 };
 
@@ -360,13 +382,72 @@ Criteria::~Criteria() = default;
 
 void Criteria::evaluate(const CriteriaTable& table, std::vector<char>& marks) const
 {
-    const int rows = std::max(0, table.rowCount());
+    evaluateRows(table, 0, table.rowCount(), marks);
+}
+
+void Criteria::evaluateRows(
+    const CriteriaTable& table, int first, int end, std::vector<char>& marks, const char* only) const
+{
+    first = std::max(first, 0);
+    end = std::min(end, table.rowCount());
+    const int rows = std::max(0, end - first);
     marks.assign(size_t(rows), 0);
     if (!m_root || rows == 0)
         return;
-    Evaluator(table, rows).evaluate(*m_root, marks, false);
-    for (char& v : marks)
-        v = v == True ? 1 : 0;
+    // A block of rows at a time, small enough to stay in the processor's
+    // cache: the first term reads a block's text from memory, and the terms
+    // after it find it in the cache.
+    // A single term reads the text once however it is cut, so only a
+    // criteria of several terms is cut into blocks.
+    constexpr qsizetype kBlockBytes = 128 * 1024;
+    const FoldedColumn& bodies = table.folded(BookField::Body);
+    const bool blocks = bodies.rowCount() == table.rowCount();
+    const bool severalTerms = m_root->kind == Node::Kind::And || m_root->kind == Node::Kind::Or;
+    const qsizetype blockBytes = severalTerms ? kBlockBytes : std::numeric_limits<qsizetype>::max() / 2;
+    auto evaluatePart = [&](int from, int to) {
+        std::vector<char> block;
+        for (int at = from; at < to;) {
+            const int blockEnd = blocks ? bodies.rowsWithin(at, to, blockBytes) : to;
+            Evaluator(table, at, blockEnd - at)
+                .evaluate(*m_root, block, false, only ? only + (at - first) : nullptr);
+            char* out = marks.data() + (at - first);
+            const char* in = block.data();
+            const int count = blockEnd - at;
+            if (only) {
+                const char* wanted = only + (at - first);
+                for (int k = 0; k < count; ++k)
+                    out[k] = char(in[k] == True && wanted[k]);
+            } else {
+                for (int k = 0; k < count; ++k)
+                    out[k] = char(in[k] == True);
+            }
+            at = blockEnd;
+        }
+    };
+    // The first block on this thread: it also makes whatever the criteria
+    // reads lazily (the folded notes), so the threads below only read.
+    const int firstEnd = blocks ? bodies.rowsWithin(first, end, std::min(blockBytes, kBlockBytes)) : end;
+    evaluatePart(first, firstEnd);
+    // A large rest (a query over a large book, a find that runs far) is
+    // shared among the cores this process may use: each takes a stretch of
+    // rows of about the same text and writes only its own marks.
+    constexpr qsizetype kShareBytes = 1024 * 1024;
+    const int cores = std::clamp(QThread::idealThreadCount(), 1, 4);
+    const qsizetype restBytes = blocks && firstEnd < end ? bodies.bytesOf(firstEnd, end) : 0;
+    if (cores < 2 || restBytes < kShareBytes) {
+        evaluatePart(firstEnd, end);
+        return;
+    }
+    std::vector<int> bounds { firstEnd };
+    for (int part = 1; part < cores; ++part)
+        bounds.push_back(std::max(bounds.back(), bodies.rowsWithin(bounds.back(), end, restBytes / cores)));
+    bounds.push_back(end);
+    std::vector<std::thread> helpers;
+    for (size_t part = 1; part + 1 < bounds.size(); ++part)
+        helpers.emplace_back(evaluatePart, bounds[part], bounds[part + 1]);
+    evaluatePart(bounds[0], bounds[1]);
+    for (std::thread& helper : helpers)
+        helper.join();
 }
 
 bool Criteria::matchesRow(const CriteriaTable& table, int row) const

@@ -26,6 +26,11 @@ public:
     // Sets marks[row] to 1 for each matching row and 0 for the others;
     // marks is resized to table.rowCount().
     void evaluate(const CriteriaTable& table, std::vector<char>& marks) const;
+    // The same over the rows [first, end) only: marks[0] stands for row
+    // first. With only (indexed the same way), just the rows set in it are
+    // looked at; the others are left out.
+    void evaluateRows(const CriteriaTable& table, int first, int end, std::vector<char>& marks,
+        const char* only = nullptr) const;
     bool matchesRow(const CriteriaTable& table, int row) const;
 
     Criteria(Criteria&&) noexcept;

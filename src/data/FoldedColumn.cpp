@@ -37,10 +37,7 @@ public:
     NeedleFinder(const char* needle, size_t size)
         : m_needle(needle)
         , m_size(size)
-        , m_or(CaseBlind ? size : 0)
     {
-        for (size_t k = 0; k < m_or.size(); ++k)
-            m_or[k] = static_cast<unsigned char>(needle[k] - 'a') < 26u ? 0x20 : 0;
         for (size_t k = 1; k < size; ++k) {
             if (commonness(needle[k]) < commonness(needle[m_a]))
                 m_a = k;
@@ -70,8 +67,8 @@ public:
 #if defined(__SSE2__)
         const __m128i byteA = _mm_set1_epi8(m_needle[m_a]);
         const __m128i byteB = _mm_set1_epi8(m_needle[m_b]);
-        const __m128i orA = _mm_set1_epi8(char(CaseBlind ? m_or[m_a] : 0));
-        const __m128i orB = _mm_set1_epi8(char(CaseBlind ? m_or[m_b] : 0));
+        const __m128i orA = _mm_set1_epi8(char(CaseBlind ? orFor(m_needle[m_a]) : 0));
+        const __m128i orB = _mm_set1_epi8(char(CaseBlind ? orFor(m_needle[m_b]) : 0));
         // Every load, and every candidate's check, stays inside the text:
         // i + 15 + m_size <= size.
         for (; i + m_size - 1 + 16 <= size; i += 16) {
@@ -106,8 +103,8 @@ private:
     {
         const __m256i byteA = _mm256_set1_epi8(m_needle[m_a]);
         const __m256i byteB = _mm256_set1_epi8(m_needle[m_b]);
-        const __m256i orA = _mm256_set1_epi8(char(CaseBlind ? m_or[m_a] : 0));
-        const __m256i orB = _mm256_set1_epi8(char(CaseBlind ? m_or[m_b] : 0));
+        const __m256i orA = _mm256_set1_epi8(char(CaseBlind ? orFor(m_needle[m_a]) : 0));
+        const __m256i orB = _mm256_set1_epi8(char(CaseBlind ? orFor(m_needle[m_b]) : 0));
         size_t i = 0;
         // Every load, and every candidate's check, stays inside the text.
         for (; i + m_size - 1 + 64 <= size; i += 64) {
@@ -160,13 +157,20 @@ private:
     bool m_avx2 = __builtin_cpu_supports("avx2");
 #endif
 
+    // CaseBlind: the bit that makes a text byte match this needle letter in
+    // either case; none for a needle byte that is not a lower-case letter.
+    static char orFor(char needleByte)
+    {
+        return static_cast<unsigned char>(needleByte - 'a') < 26u ? char(0x20) : char(0);
+    }
+
     bool equalAt(const char* at) const
     {
         if constexpr (!CaseBlind) {
             return std::memcmp(at, m_needle, m_size) == 0;
         } else {
             for (size_t k = 0; k < m_size; ++k) {
-                if (char(at[k] | char(m_or[k])) != m_needle[k])
+                if (char(at[k] | orFor(m_needle[k])) != m_needle[k])
                     return false;
             }
             return true;
@@ -175,33 +179,54 @@ private:
 
     const char* m_needle;
     size_t m_size;
-    std::vector<unsigned char> m_or; // CaseBlind: 0x20 where the needle has a letter
     size_t m_a = 0; // the rarest byte's place in the needle
     size_t m_b = 0; // the next rarest, another byte where there is one
 };
 
-// Marks the row of every hit in one buffer of NUL-separated rows. rowOf maps
-// an entry of starts to the row it stands for; skip says an entry's hits do
-// not count (a row searched in its folded copy instead).
+// Marks the row of every hit in the entries [first, end) of one buffer of
+// NUL-separated rows. rowOf maps an entry to its place in marks; skip says an
+// entry's hits do not count (a row searched in its folded copy instead).
 template <class Finder, class RowOf, class Skip>
-void markHits(const Finder& finder, size_t needleSize, const char* base, qsizetype size,
-    const std::vector<qsizetype>& starts, RowOf rowOf, Skip skip, std::vector<char>& marks)
+void markHits(const Finder& finder, size_t needleSize, const char* base, const std::vector<qsizetype>& starts,
+    size_t first, size_t end, RowOf rowOf, Skip skip, char* marks)
 {
-    const char* end = base + size;
-    const char* from = base;
-    auto entry = starts.begin();
-    while (end - from >= qsizetype(needleSize)) {
-        const char* hit = finder.find(from, size_t(end - from));
+    if (first >= end)
+        return;
+    const char* stop = base + starts[end];
+    const char* from = base + starts[first];
+    auto entry = starts.begin() + qsizetype(first);
+    const auto last = starts.begin() + qsizetype(end) + 1;
+    constexpr qsizetype kPrefetchRows = 8;
+    for (qsizetype ahead = 1; ahead < kPrefetchRows && last - entry > ahead; ++ahead)
+        __builtin_prefetch(base + entry[ahead]);
+    while (stop - from >= qsizetype(needleSize)) {
+        const char* hit = finder.find(from, size_t(stop - from));
         if (!hit)
             break;
         const qsizetype offset = hit - base;
-        // Hits come in order: look for the entry only from the last one on.
-        entry = std::upper_bound(entry, starts.end(), offset) - 1;
+        // Hits come in order, and mostly in the row the search started in
+        // or one soon after: gallop from there rather than halving the
+        // whole table (a common word has a hit in most rows).
+        auto low = entry;
+        qsizetype stride = 1;
+        while (last - low > stride && low[stride] <= offset) {
+            low += stride;
+            stride *= 2;
+        }
+        entry = std::upper_bound(low, last - low > stride ? low + stride : last, offset) - 1;
         const int index = int(entry - starts.begin());
         if (!skip(index))
-            marks[size_t(rowOf(index))] = 1;
+            marks[rowOf(index)] = 1;
         ++entry;
         from = base + *entry;
+        // The rest of the row is stepped over, which the processor's own
+        // fetching ahead cannot follow: ask for the start of a row a few
+        // hits ahead, so that it is in the cache when the search gets there.
+        if (last - entry > kPrefetchRows) {
+            const char* ahead = base + entry[kPrefetchRows];
+            for (int line = 0; line < 4; ++line)
+                __builtin_prefetch(ahead + 64 * line);
+        }
     }
 }
 
@@ -294,6 +319,23 @@ int FoldedColumn::rowCount() const
     return int(m_starts.size() - 1);
 }
 
+int FoldedColumn::rowsWithin(int first, int end, qsizetype bytes) const
+{
+    end = std::min(end, rowCount());
+    if (first >= end)
+        return end;
+    const auto from = m_starts.begin() + first;
+    const int past = int(std::upper_bound(from, m_starts.begin() + end, *from + bytes) - m_starts.begin());
+    return std::clamp(past - 1, first + 1, end);
+}
+
+qsizetype FoldedColumn::bytesOf(int first, int end) const
+{
+    first = std::clamp(first, 0, rowCount());
+    end = std::clamp(end, first, rowCount());
+    return m_starts[size_t(end)] - m_starts[size_t(first)];
+}
+
 int FoldedColumn::foldedEntry(int row) const
 {
     const auto at = std::lower_bound(m_foldedRows.begin(), m_foldedRows.end(), row);
@@ -337,8 +379,18 @@ void FoldedColumn::markRowsContaining(QByteArrayView foldedNeedle, std::vector<c
     const int rows = rowCount();
     if (marks.size() < size_t(rows))
         marks.resize(size_t(rows), 0);
+    markRowsContaining(foldedNeedle, 0, rows, marks.data());
+}
+
+void FoldedColumn::markRowsContaining(
+    QByteArrayView foldedNeedle, int first, int end, char* marks, const char* only) const
+{
+    first = std::max(first, 0);
+    end = std::min(end, rowCount());
+    if (first >= end)
+        return;
     if (foldedNeedle.isEmpty()) {
-        std::fill(marks.begin(), marks.begin() + rows, char(1));
+        std::fill(marks, marks + (end - first), char(1));
         return;
     }
     const char* needle = foldedNeedle.data();
@@ -350,29 +402,70 @@ void FoldedColumn::markRowsContaining(QByteArrayView foldedNeedle, std::vector<c
     if (std::memchr(needle, '\0', needleSize)) {
         // Only here could a hit run across the NUL between two rows: search
         // each row on its own.
-        for (int r = 0; r < rows; ++r) {
+        for (int r = first; r < end; ++r) {
+            if (only && !only[r - first])
+                continue;
             const int entry = foldedEntry(r);
             const QByteArrayView text = entry >= 0 ? foldedText(entry) : this->text(r);
             const bool hit = entry >= 0 ? exact.find(text.data(), size_t(text.size())) != nullptr
                                         : asciiNeedle && caseBlind.find(text.data(), size_t(text.size()));
             if (hit)
-                marks[size_t(r)] = 1;
+                marks[r - first] = 1;
         }
         return;
     }
-    if (asciiNeedle) {
-        // The rows beyond ASCII are looked for in their folded copies below;
-        // a hit in one of them as written does not count.
-        size_t next = 0;
-        markHits(caseBlind, needleSize, m_text.constData(), m_text.size(), m_starts,
-            [](int index) { return index; },
-            [this, &next](int index) {
-                while (next < m_foldedRows.size() && m_foldedRows[next] < index)
-                    ++next;
-                return next < m_foldedRows.size() && m_foldedRows[next] == index;
-            },
-            marks);
+    // One span of rows [a, b): the ASCII text as it stands, then the folded
+    // copies of the rows beyond ASCII among them.
+    auto span = [&](int a, int b) {
+        const size_t foldedFirst
+            = size_t(std::lower_bound(m_foldedRows.begin(), m_foldedRows.end(), a) - m_foldedRows.begin());
+        const size_t foldedEnd
+            = size_t(std::lower_bound(m_foldedRows.begin(), m_foldedRows.end(), b) - m_foldedRows.begin());
+        if (asciiNeedle) {
+            // A hit in a row beyond ASCII as written does not count: its
+            // folded copy is searched instead.
+            size_t next = foldedFirst;
+            markHits(
+                caseBlind, needleSize, m_text.constData(), m_starts, size_t(a), size_t(b),
+                [first](int index) { return index - first; },
+                [this, &next, foldedEnd](int index) {
+                    while (next < foldedEnd && m_foldedRows[next] < index)
+                        ++next;
+                    return next < foldedEnd && m_foldedRows[next] == index;
+                },
+                marks);
+        }
+        markHits(
+            exact, needleSize, m_folded.constData(), m_foldedStarts, foldedFirst, foldedEnd,
+            [this, first](int index) { return m_foldedRows[size_t(index)] - first; },
+            [](int) { return false; }, marks);
+    };
+    if (!only) {
+        span(first, end);
+        return;
     }
-    markHits(exact, needleSize, m_folded.constData(), m_folded.size(), m_foldedStarts,
-        [this](int index) { return m_foldedRows[size_t(index)]; }, [](int) { return false; }, marks);
+    // Runs of wanted rows, each searched as one span; a short gap is searched
+    // through rather than stepped over, since marking a row nobody asked
+    // about does no harm and each span costs a search of its own.
+    constexpr qsizetype kGapBytes = 256;
+    int r = first;
+    while (r < end) {
+        while (r < end && !only[r - first])
+            ++r;
+        if (r == end)
+            break;
+        int runEnd = r + 1;
+        for (;;) {
+            while (runEnd < end && only[runEnd - first])
+                ++runEnd;
+            int gapEnd = runEnd;
+            while (gapEnd < end && !only[gapEnd - first])
+                ++gapEnd;
+            if (gapEnd == end || m_starts[size_t(gapEnd)] - m_starts[size_t(runEnd)] > kGapBytes)
+                break;
+            runEnd = gapEnd;
+        }
+        span(r, runEnd);
+        r = runEnd;
+    }
 }

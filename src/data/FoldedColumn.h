@@ -25,11 +25,21 @@ public:
     // ignored.
     void setRow(int row, QByteArrayView utf8);
     int rowCount() const;
+    // The end of a block of rows from first (before end) whose texts take
+    // about `bytes` at most; at least one row.
+    int rowsWithin(int first, int end, qsizetype bytes) const;
+    // The bytes of text of the rows [first, end).
+    qsizetype bytesOf(int first, int end) const;
 
     // Marks (sets to 1) each row whose folded text contains foldedNeedle,
     // leaving the other marks as they are; marks grows to rowCount() if it is
     // shorter. An empty needle marks every row.
     void markRowsContaining(QByteArrayView foldedNeedle, std::vector<char>& marks) const;
+    // The same over the rows [first, end) only, marks[0] standing for row
+    // first; with only, just the rows whose entry of only (also from first)
+    // is set need an answer (others may be marked or not).
+    void markRowsContaining(
+        QByteArrayView foldedNeedle, int first, int end, char* marks, const char* only = nullptr) const;
     // The row's text as it was given; empty out of range.
     QByteArrayView text(int row) const;
     // The folded text of one row; empty out of range.

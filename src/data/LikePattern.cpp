@@ -8,6 +8,10 @@
 
 #include <bit>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr char32_t replacement = QChar::ReplacementCharacter;
@@ -234,7 +238,7 @@ LikePattern::LikePattern(const QString& pattern)
             ++i;
             continue;
         }
-        Segment segment { i, i, i };
+        Segment segment { i, i, i, i };
         int fewest = 257;
         for (; segment.end < m_tokens.size() && m_tokens[segment.end].kind != Kind::Star; ++segment.end) {
             const ByteSet& set = m_bytes[segment.end];
@@ -245,6 +249,31 @@ LikePattern::LikePattern(const QString& pattern)
                 segment.anchor = segment.end;
             }
         }
+        // The second anchor: the next fewest bytes at another place.
+        segment.second = segment.anchor;
+        int secondFewest = 257;
+        for (size_t t = segment.begin; t < segment.end; ++t) {
+            const ByteSet& set = m_bytes[t];
+            const int count = std::popcount(set[0]) + std::popcount(set[1]) + std::popcount(set[2])
+                + std::popcount(set[3]);
+            if (t != segment.anchor && count < secondFewest) {
+                secondFewest = count;
+                segment.second = t;
+            }
+        }
+        auto table = [this](size_t token) {
+            std::array<unsigned char, 16> bits {};
+            for (unsigned b = 0; b < 128; ++b) {
+                if (takes(m_bytes[token], static_cast<unsigned char>(b)))
+                    bits[b & 15] |= static_cast<unsigned char>(1u << (b >> 4));
+            }
+            return bits;
+        };
+        segment.anchorTable = table(segment.anchor);
+        segment.secondTable = table(segment.second);
+        // A token that takes a quarter of the bytes or more leaves too many
+        // candidates for the wide scan to gain.
+        segment.wide = fewest < 64;
         m_segments.push_back(segment);
         i = segment.end;
     }
@@ -384,6 +413,64 @@ bool LikePattern::segmentAt(const Segment& segment, const unsigned char* at) con
     return true;
 }
 
+#if defined(__x86_64__)
+namespace {
+// Initialised before main, perhaps before the library's own set-up of the
+// processor's features has run: ask for it first.
+const bool kAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// The places among 32 bytes whose byte the table takes (bytes beyond ASCII
+// always count, to be decided by the full check).
+__attribute__((target("avx2"))) inline unsigned takenBy(__m256i bytes, __m256i table)
+{
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i highBits = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, char(128), 0, 0, 0, 0, 0, 0, 0, 0, 1, 2,
+        4, 8, 16, 32, 64, char(128), 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i row = _mm256_shuffle_epi8(table, _mm256_and_si256(bytes, nibble));
+    const __m256i bit = _mm256_shuffle_epi8(highBits, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
+    const __m256i none = _mm256_cmpeq_epi8(_mm256_and_si256(row, bit), _mm256_setzero_si256());
+    return ~unsigned(_mm256_movemask_epi8(none)) | unsigned(_mm256_movemask_epi8(bytes));
+}
+}
+
+// 32 places at a time: the two anchors' bytes are looked up by nibble, and
+// only where both are taken is the whole segment checked.
+__attribute__((target("avx2"))) const unsigned char* LikePattern::findSegmentWide(
+    const Segment& segment, const unsigned char* from, const unsigned char* end) const
+{
+    const size_t length = segment.end - segment.begin;
+    const size_t offsetA = segment.anchor - segment.begin;
+    const size_t offsetB = segment.second - segment.begin;
+    const __m256i tableA = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(segment.anchorTable.data())));
+    const __m256i tableB = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(segment.secondTable.data())));
+    const unsigned char* last = end - length; // the last place the segment can start
+    const unsigned char* at = from;
+    // Every load stays inside [from, end): at + length - 1 + 32 <= end.
+    for (; at + 31 <= last; at += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + offsetA));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + offsetB));
+        unsigned mask = takenBy(a, tableA) & takenBy(b, tableB);
+        while (mask) {
+            const unsigned bit = unsigned(__builtin_ctz(mask));
+            if (segmentAt(segment, at + bit))
+                return at + bit;
+            mask &= mask - 1;
+        }
+    }
+    const ByteSet& anchor = m_bytes[segment.anchor];
+    for (; at <= last; ++at) {
+        if (takes(anchor, at[offsetA]) && segmentAt(segment, at))
+            return at;
+    }
+    return nullptr;
+}
+#endif
+
 // The first place in [from, end) where the whole segment matches.
 const unsigned char* LikePattern::findSegment(
     const Segment& segment, const unsigned char* from, const unsigned char* end) const
@@ -391,6 +478,10 @@ const unsigned char* LikePattern::findSegment(
     const size_t length = segment.end - segment.begin;
     if (size_t(end - from) < length)
         return nullptr;
+#if defined(__x86_64__)
+    if (kAvx2 && segment.wide && size_t(end - from) >= length + 64)
+        return findSegmentWide(segment, from, end);
+#endif
     const size_t offset = segment.anchor - segment.begin;
     const ByteSet& anchor = m_bytes[segment.anchor];
     const unsigned char* last = end - length; // the last place the segment can start

@@ -54,11 +54,19 @@ private:
     struct Segment {
         size_t begin, end; // tokens [begin, end)
         size_t anchor; // the token that takes the fewest bytes, scanned for first
+        // For the wide scan: a second token (another place where the segment
+        // has one), and for each of the two the ASCII bytes it takes as a
+        // table by low nibble of the bits of the high nibbles.
+        size_t second;
+        std::array<unsigned char, 16> anchorTable {}, secondTable {};
+        bool wide = false; // worth scanning wide: the anchors exclude most bytes
     };
     using ByteSet = std::array<quint64, 4>;
     static bool takes(const ByteSet& set, unsigned char byte) { return (set[byte >> 6] >> (byte & 63)) & 1; }
     bool segmentAt(const Segment& segment, const unsigned char* at) const;
     const unsigned char* findSegment(
+        const Segment& segment, const unsigned char* from, const unsigned char* end) const;
+    const unsigned char* findSegmentWide(
         const Segment& segment, const unsigned char* from, const unsigned char* end) const;
 
     template <class Reader> bool matchText(Reader text) const;

@@ -6,6 +6,7 @@
 #include "Criteria.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -226,29 +227,80 @@ int RecordCursor::recordCount() const
     return setSize();
 }
 
+const Criteria& RecordCursor::findCriteria(const QString& text)
+{
+    // A find is clicked again and again with the same text; parsing it, and
+    // setting up its patterns, costs more than a near hit does.
+    if (!m_findCriteria || text != m_findText) {
+        m_findCriteria.reset();
+        m_findCriteria.emplace(Criteria::parse(text));
+        m_findText = text;
+    }
+    return *m_findCriteria;
+}
+
+int RecordCursor::scan(const Criteria& criteria, int from, int step) const
+{
+    const int size = setSize();
+    if (from < 0 || from >= size)
+        return -1;
+    // The criteria is evaluated a stretch at a time going out from the
+    // current record, each stretch twice the last, so a find costs about what
+    // the distance to its hit costs, and a find that matches nothing about
+    // one pass over the set.
+    constexpr int kFirstStretch = 8;
+    std::vector<char> marks;
+    std::vector<char> wanted;
+    int stretch = kFirstStretch;
+    int near = from; // the next position to look at
+    while (step > 0 ? near < size : near >= 0) {
+        const int first = step > 0 ? near : std::max(0, near - stretch + 1);
+        const int end = step > 0 ? std::min(size, near + stretch) : near + 1;
+        if (m_wholeTable) {
+            criteria.evaluateRows(*m_table, first, end, marks);
+        } else {
+            // A query's positions stand for rows that may lie far apart: only
+            // the set's own rows are looked at.
+            const int rowFirst = m_rows[size_t(first)];
+            const int rowEnd = m_rows[size_t(end - 1)] + 1;
+            wanted.assign(size_t(rowEnd - rowFirst), 0);
+            for (int position = first; position < end; ++position)
+                wanted[size_t(m_rows[size_t(position)] - rowFirst)] = 1;
+            criteria.evaluateRows(*m_table, rowFirst, rowEnd, marks, wanted.data());
+        }
+        auto marked = [&](int position) {
+            const int row
+                = m_wholeTable ? position - first : m_rows[size_t(position)] - m_rows[size_t(first)];
+            return marks[size_t(row)] != 0;
+        };
+        if (step > 0) {
+            if (m_wholeTable) {
+                // Over the whole table a position is its row: the marks are
+                // read as they stand.
+                const void* hit = std::memchr(marks.data(), 1, marks.size());
+                if (hit)
+                    return first + int(static_cast<const char*>(hit) - marks.data());
+            } else {
+                for (int position = first; position < end; ++position)
+                    if (marked(position))
+                        return position;
+            }
+            near = end;
+        } else {
+            for (int position = end - 1; position >= first; --position)
+                if (marked(position))
+                    return position;
+            near = first - 1;
+        }
+        stretch = stretch < size / 2 ? stretch * 2 : size;
+    }
+    return -1;
+}
+
 void RecordCursor::find(const QString& criteriaText, int from, int step)
 {
-    const Criteria criteria = Criteria::parse(criteriaText);
-    int found = -1;
-    if (m_table && !isEmpty()) {
-        std::vector<char> marks;
-        criteria.evaluate(*m_table, marks);
-        const int size = setSize();
-        // Over the whole table a position is its row: the marks are read as
-        // they stand, a scan the compiler makes wide.
-        const char* marked = marks.data();
-        if (m_wholeTable && step > 0 && from >= 0 && from < size) {
-            const void* hit = std::memchr(marked + from, 1, size_t(size - from));
-            found = hit ? int(static_cast<const char*>(hit) - marked) : -1;
-        } else {
-            for (int position = from; position >= 0 && position < size; position += step) {
-                if (marked[m_wholeTable ? position : m_rows[size_t(position)]]) {
-                    found = position;
-                    break;
-                }
-            }
-        }
-    }
+    const Criteria& criteria = findCriteria(criteriaText);
+    const int found = m_table && !isEmpty() ? scan(criteria, from, step) : -1;
     m_lastFindMatched = found >= 0;
     if (found < 0) {
         m_noMatch = true;

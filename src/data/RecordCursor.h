@@ -6,6 +6,7 @@
 // emits reposition() before the call returns.
 
 #include "BookField.h"
+#include "Criteria.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -16,7 +17,6 @@
 #include <vector>
 
 class BookTable;
-class Criteria;
 
 // An opaque saved position, valid within the set it was taken from.
 struct CursorBookmark {
@@ -74,6 +74,9 @@ public:
     void setBookmark(const CursorBookmark& mark); // throws std::invalid_argument for a stale mark
 
     int recordCount() const; // waits for the whole book
+    // Whether the set holds a record at this position; waits for the book
+    // only when the position lies beyond the rows read so far.
+    bool hasRecordAt(int position) const { return inSet(position); }
     bool isEmpty() const; // never waits beyond the first row
     int absolutePosition() const { return m_position; }
     void setAbsolutePosition(int position); // clamped to the set; throws nothing
@@ -118,7 +121,11 @@ private:
     void writePending(bool report);
     void find(const QString& criteria, int from, int step);
     bool flushTable(QString* error);
+    const Criteria& findCriteria(const QString& text);
+    int scan(const Criteria& criteria, int from, int step) const; // the position found, or -1
 
+    QString m_findText; // the latest find's criteria, kept parsed
+    std::optional<Criteria> m_findCriteria;
     QString m_databaseName;
     QString m_recordSource = QStringLiteral("tblMain");
     std::shared_ptr<BookTable> m_table;

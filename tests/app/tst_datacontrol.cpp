@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BookFixture.h"
+#include "BookTable.h"
 #include "DataControl.h"
 #include "TestMain.h"
 
@@ -48,6 +49,35 @@ private Q_SLOTS:
         QCOMPARE(datMain.cursor().id(), expectedId);
         QCOMPARE(moved.count(), repositions);
         QVERIFY(datMain.cursor().hasCurrent());
+    }
+
+    // While the rest of the book is still being read, the arrows other than
+    // Last move at once; Last waits for the book, as it must.
+    void onlyLastWaitsForTheBook()
+    {
+        BookFixture book(BookFixture::numbered(300));
+        BookTable::LoadHold hold;
+        int waits = 0;
+        hold.setWhenWaiting([&waits] { ++waits; });
+        RecordCursor cursor;
+        DataControl datMain(cursor);
+        datMain.cursor().setDatabaseName(book.path());
+        datMain.cursor().refresh();
+        auto click = [&](const char* name) {
+            auto* button = datMain.findChild<QToolButton*>(QString::fromLatin1(name));
+            QVERIFY(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
+        for (int i = 0; i < 3; ++i)
+            click("cmdNext");
+        click("cmdPrevious");
+        click("cmdFirst");
+        click("cmdNext");
+        QCOMPARE(datMain.cursor().id(), 2);
+        QCOMPARE(waits, 0);
+        click("cmdLast");
+        QCOMPARE(waits, 1);
+        QCOMPARE(datMain.cursor().id(), 300);
     }
 
     void captionFitsItsFixedSize()

@@ -4,6 +4,7 @@
 #include "CriteriaError.h"
 #include "FoldedColumn.h"
 #include "LikePattern.h"
+#include "RandomText.h"
 #include "TestMain.h"
 
 #include <QTest>
@@ -139,6 +140,7 @@ private Q_SLOTS:
     void likeRejects_data();
     void likeRejects();
     void byteMatcherAgreesWithMatcher();
+    void wideScanAgreesWithMatcher();
     void plainInfix_data();
     void plainInfix();
     void criteriaSelects_data();
@@ -160,6 +162,8 @@ private Q_SLOTS:
     void setRowKeepsColumnCorrect();
     void caseFoldingAgrees_data();
     void caseFoldingAgrees();
+    void randomCriteriaAgreeWithPlainScan();
+    void largeTableAgreesWithPlainScan();
 };
 
 void TestCriteria::likeMatches_data()
@@ -380,6 +384,40 @@ void TestCriteria::byteMatcherAgreesWithMatcher()
         }
     }
     QVERIFY(checked > 500); // enough of them match to tell
+}
+
+// Texts long enough for the byte matcher to scan 32 places at a time, with
+// hits near the ends of the wide part, in its tail and across its steps.
+void TestCriteria::wideScanAgreesWithMatcher()
+{
+    static const char* const pieces[] = { "a", "b", "l", "o", "r", "d", "L", "O", "?", "*", "*", "#", "7",
+        "[ab]", "[!a]", "[a-d]", "[?]", "[*]", " " };
+    static const char letters[] = { 'a', 'b', 'c', 'd', 'l', 'o', 'r', 'L', 'O', 'R', 'D', '1', '7', ' ', ' ',
+        '?', '*', 'x', 'y', 'z' };
+    std::mt19937 random(20261225);
+    int checked = 0;
+    for (int p = 0; p < 300; ++p) {
+        QString pattern = random() % 4 ? QStringLiteral("*") : QString();
+        const int length = 1 + int(random() % 8);
+        for (int i = 0; i < length; ++i)
+            pattern += QString::fromUtf8(pieces[random() % std::size(pieces)]);
+        if (random() % 4)
+            pattern += QLatin1Char('*');
+        const LikePattern like(pattern);
+        for (int t = 0; t < 20; ++t) {
+            QByteArray text;
+            const int size = 60 + int(random() % 300);
+            for (int i = 0; i < size; ++i)
+                text += letters[random() % std::size(letters)];
+            const bool expected = like.matches(QString::fromLatin1(text));
+            if (like.matchesAscii(text) != expected)
+                QFAIL(qPrintable(QStringLiteral("\"%1\" against \"%2\": the matcher says %3")
+                                     .arg(pattern, QString::fromLatin1(text))
+                                     .arg(expected)));
+            checked += expected;
+        }
+    }
+    QVERIFY(checked > 500);
 }
 
 void TestCriteria::likeRejects_data()
@@ -897,4 +935,81 @@ void TestCriteria::caseFoldingAgrees()
 }
 
 CORVESSA_TEST(TestCriteria)
+
+// Many generated books and criteria: the folded searches over the whole
+// table, over stretches of rows and over scattered candidate rows all select
+// exactly what the plain matcher selects row by row.
+void TestCriteria::randomCriteriaAgreeWithPlainScan()
+{
+    RandomText random(20261225);
+    for (int book = 0; book < 40; ++book) {
+        std::vector<Section> sections;
+        const int rows = 1 + random.below(60);
+        for (int r = 0; r < rows; ++r)
+            sections.push_back({ r + 1, 1, random.body(), QString(), QString() });
+        const MemoryTable fast(sections, true);
+        for (int c = 0; c < 25; ++c) {
+            const QString text = random.criteria();
+            const Criteria criteria = Criteria::parse(text);
+            std::vector<char> whole;
+            criteria.evaluate(fast, whole);
+            for (int r = 0; r < rows; ++r) {
+                const bool byRow = criteria.matchesRow(fast, r);
+                QVERIFY2(bool(whole[size_t(r)]) == byRow,
+                    qPrintable(QStringLiteral("%1 on \"%2\"").arg(text, sections[size_t(r)].body)));
+            }
+            matchingIds(criteria, sections);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(text));
+
+            const int first = random.below(rows);
+            const int end = first + 1 + random.below(rows - first);
+            std::vector<char> only(size_t(end - first));
+            for (char& wanted : only)
+                wanted = char(random.below(3) != 0);
+            std::vector<char> stretch, scattered;
+            criteria.evaluateRows(fast, first, end, stretch);
+            criteria.evaluateRows(fast, first, end, scattered, only.data());
+            QCOMPARE(stretch.size(), size_t(end - first));
+            for (int r = first; r < end; ++r) {
+                const char expected = whole[size_t(r)];
+                QVERIFY2(stretch[size_t(r - first)] == expected,
+                    qPrintable(
+                        QStringLiteral("rows %1-%2, %3 on row %4").arg(first).arg(end).arg(text).arg(r)));
+                QVERIFY2(scattered[size_t(r - first)] == (only[size_t(r - first)] ? expected : 0),
+                    qPrintable(QStringLiteral("candidates, %1 on row %2").arg(text).arg(r)));
+            }
+        }
+    }
+}
+
+// A table of several MiB of text, which evaluation shares among the cores
+// this process may use, each core a stretch of rows: the marks still stand
+// where the plain matcher puts them, row by row.
+void TestCriteria::largeTableAgreesWithPlainScan()
+{
+    RandomText random(8);
+    std::vector<Section> sections;
+    qsizetype bytes = 0;
+    for (int r = 0; bytes < 6 * 1024 * 1024; ++r) {
+        QString body;
+        while (body.size() < 200)
+            body += random.body() + QLatin1Char(' ');
+        bytes += body.toUtf8().size();
+        sections.push_back({ r + 1, 1, body, QString(), QString() });
+    }
+    const MemoryTable table(sections, true);
+    for (int c = 0; c < 3; ++c) {
+        const QString text = random.criteria();
+        const Criteria criteria = Criteria::parse(text);
+        std::vector<char> marks;
+        criteria.evaluate(table, marks);
+        QCOMPARE(marks.size(), sections.size());
+        for (int r = 0; r < int(sections.size()); ++r) {
+            if (bool(marks[size_t(r)]) != criteria.matchesRow(table, r))
+                QFAIL(qPrintable(QStringLiteral("%1 on row %2").arg(text).arg(r)));
+        }
+    }
+}
+
 #include "tst_criteria.moc"

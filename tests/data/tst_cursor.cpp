@@ -2,8 +2,10 @@
 #include "BookError.h"
 #include "BookFixture.h"
 #include "BookTable.h"
+#include "Criteria.h"
 #include "CriteriaError.h"
 #include "Database.h"
+#include "RandomText.h"
 #include "RecordCursor.h"
 #include "TestMain.h"
 
@@ -208,6 +210,71 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(CriteriaError, cursor->refresh());
         QCOMPARE(cursor->recordCount(), 12);
         QCOMPARE(cursor->id(), 2);
+    }
+
+    // Finds scan out from the current record a stretch at a time; what they
+    // land on must be what a plain walk over the set, record by record with
+    // the plain matcher, lands on: over the whole table and over a query.
+    void findsAgreeWithPlainScan_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("whole table") << "tblMain";
+        QTest::newRow("query") << "SELECT * FROM tblMain WHERE body LIKE '*o*' OR body LIKE '*é*'";
+    }
+
+    void findsAgreeWithPlainScan()
+    {
+        QFETCH(QString, source);
+        RandomText random(1225);
+        std::vector<FixtureSection> sections;
+        for (int i = 0; i < 700; ++i)
+            sections.push_back({ 1 + i / 4, random.body(), QStringLiteral("1"), QString() });
+        BookFixture book(sections);
+        auto cursor = openCursor(book, source);
+        const BookTable& table = *cursor->table();
+        // The set's rows, in order, found the plain way.
+        std::vector<int> rows;
+        const std::optional<Criteria> filter = Criteria::parseRecordSource(source);
+        for (int row = 0; row < table.rowCount(); ++row) {
+            if (!filter || filter->matchesRow(table, row))
+                rows.push_back(row);
+        }
+        QCOMPARE(cursor->recordCount(), int(rows.size()));
+        QVERIFY(rows.size() > 100);
+        for (int trial = 0; trial < 300; ++trial) {
+            const QString text = random.criteria();
+            const Criteria criteria = Criteria::parse(text);
+            const int start = random.below(int(rows.size()));
+            const int how = random.below(4);
+            int expected = -1;
+            auto matches = [&](int position) { return criteria.matchesRow(table, rows[size_t(position)]); };
+            const int size = int(rows.size());
+            if (how == 0) {
+                for (int p = start + 1; p < size && expected < 0; ++p)
+                    expected = matches(p) ? p : -1;
+            } else if (how == 1) {
+                for (int p = start - 1; p >= 0 && expected < 0; --p)
+                    expected = matches(p) ? p : -1;
+            } else if (how == 2) {
+                for (int p = 0; p < size && expected < 0; ++p)
+                    expected = matches(p) ? p : -1;
+            } else {
+                for (int p = size - 1; p >= 0 && expected < 0; --p)
+                    expected = matches(p) ? p : -1;
+            }
+            cursor->setAbsolutePosition(start);
+            if (how == 0)
+                cursor->findNext(text);
+            else if (how == 1)
+                cursor->findPrevious(text);
+            else if (how == 2)
+                cursor->findFirst(text);
+            else
+                cursor->findLast(text);
+            const QString what = QStringLiteral("find %1 from %2: %3").arg(how).arg(start).arg(text);
+            QVERIFY2(cursor->noMatch() == (expected < 0), qPrintable(what));
+            QVERIFY2(cursor->absolutePosition() == (expected < 0 ? start : expected), qPrintable(what));
+        }
     }
 
     void querySource()
