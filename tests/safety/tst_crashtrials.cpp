@@ -142,7 +142,11 @@ private Q_SLOTS:
     // generous second for a busy machine).
     void killedWhileTypingWithoutAPause()
     {
-        constexpr int kTypingTrials = 4;
+        // Four in the suite; CORVESSA_TYPING_TRIALS=30 repeats the longer
+        // trial by hand.
+        const int kTypingTrials = qEnvironmentVariableIsSet("CORVESSA_TYPING_TRIALS")
+            ? std::max(1, qEnvironmentVariableIntValue("CORVESSA_TYPING_TRIALS"))
+            : 4;
         constexpr qint64 kLongestWaitMs = 2000;
         QRandomGenerator random(20261225);
         qint64 worst = 0;
