@@ -17,7 +17,11 @@
 //   file beside the settings, which the next start offers back;
 // - at exit the note is written, or kept and the reader asked whether to
 //   quit without it;
-// - a read-only book and an empty one are announced once, at start.
+// - a book that cannot be written (the one installed for everyone) gets the
+//   reader's own copy at the first note, in the first place the program
+//   looks for its book, and the program goes on there; where no copy can be
+//   made, a read-only book is announced once, at start, and its notes kept;
+// - an empty book is announced once, at start.
 
 #include "NoteRecovery.h"
 
@@ -70,6 +74,9 @@ public:
     // goes beside the file).
     static bool bookWritable(const QString& path);
 
+    // Where the reader's own copy of a book that cannot be written goes.
+    QString ownCopyPlace() const;
+
     NoteRecovery* recovery() { return m_recovery.get(); }
     const QTimer& autosaveTimer() const { return m_autosave; }
 
@@ -88,6 +95,9 @@ private:
     QList<RecoveredNote> pendingNotes() const;
     RecordCursor& cursor() const;
     QString bookPath() const;
+    RecoveryBook recoveryBook();
+    bool makeOwnCopy(bool tell);
+    void reopenOn(const QString& path);
 
     AppContext& m_ctx;
     Book& m_book;
@@ -103,4 +113,6 @@ private:
     QList<RecoveredNote> m_unplaced; // kept for record IDs this book lacks
     bool m_readOnly = false; // announced at start: each failed write would only repeat it
     bool m_pending = false; // a note was pending at the last look
+    bool m_ownCopyDue = false; // the book cannot be written: the first note makes the reader's copy
+    QString m_contentKey; // the open book's, once needed
 };

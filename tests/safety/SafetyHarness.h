@@ -27,7 +27,9 @@
 #include "frmMain.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,6 +47,10 @@ struct SafetyHarness {
         ctx.clock = &clock;
         ctx.store = &store;
         ctx.bookPath = bookPath;
+        // The reader's own data folder (where a copy of a read-only book
+        // goes) and the system's, inside the test's folder.
+        ctx.locations = BookLocations { settingsFolder + QStringLiteral("/data"),
+            settingsFolder + QStringLiteral("/system") };
     }
 
     // Start-up as main() runs it: settings, the window's load, the book's
@@ -76,6 +82,15 @@ struct SafetyHarness {
     }
 
     RecordCursor& cursor() { return book.cursor(); }
+    // Where the reader's own copy of a read-only book goes.
+    QString ownCopyPlace() const { return bookCandidates(ctx.locations).first(); }
+    // A file of the reader's own already there, which no copy may replace.
+    bool occupyOwnCopyPlace(const QByteArray& bytes = QByteArrayLiteral("the reader's own file"))
+    {
+        QDir().mkpath(QFileInfo(ownCopyPlace()).absolutePath());
+        QFile file(ownCopyPlace());
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
     bool show() { return showActive(window.get()); }
     // Types into the note box as the reader does, replacing what it holds.
     void typeNote(const QString& text)
