@@ -271,6 +271,54 @@ bool NoteKeeper::settleForExit(bool unattended)
         == MsgAnswer::No;
 }
 
+bool NoteKeeper::settleForSwitch()
+{
+    if (m_ownCopyDue && cursor().hasPendingNote())
+        makeOwnCopy(true);
+    bool written = false;
+    QString error;
+    {
+        const QSignalBlocker quiet(&cursor());
+        written = cursor().flushNote(&error);
+    }
+    if (written)
+        return true;
+    const bool kept = keepPendingNotes();
+    // Enter keeps the book open, and with it the note.
+    return m_ctx.prompter
+        && m_ctx.prompter->message(QStringLiteral("Your note could not be saved to the book:\r\n\r\n") + error
+                   + (kept ? QStringLiteral(
+                          "\r\n\r\nKeep this book open so that your note can still be saved? "
+                          "Choose No to open the other book; the note is kept and offered "
+                          "again when this book is next open.")
+                           : QStringLiteral(
+                               "\r\n\r\nKeep this book open so that your note can still be saved? "
+                               "Choose No to open the other book and lose the note.")),
+               MsgIcon::Question, MsgButtons::YesNo)
+        == MsgAnswer::No;
+}
+
+void NoteKeeper::leaveBook()
+{
+    m_autosave.stop();
+    m_unsavedSince.invalidate();
+    m_sinceFailure.invalidate();
+    m_contentKey.clear();
+    m_unplaced.clear();
+    m_kept = false;
+    m_pending = false;
+    m_readOnly = false;
+    m_ownCopyDue = false;
+}
+
+void NoteKeeper::bookOpened()
+{
+    leaveBook();
+    m_w.txtNote->setReadOnly(false);
+    m_openHere.reset();
+    checkAtStart();
+}
+
 QList<RecoveredNote> NoteKeeper::pendingNotes() const
 {
     QList<RecoveredNote> notes;

@@ -67,6 +67,18 @@ public:
     // run may end.
     bool settleForExit(bool unattended);
 
+    // Before another book is opened: writes the pending note. When the book
+    // refuses it, keeps it in the recovery file (offered when this book is
+    // open again) and asks the reader whether to stay. True when the other
+    // book may be opened.
+    bool settleForSwitch();
+    // Before the book's file changes: what was known of it goes, so nothing
+    // kept for it is taken for the next one.
+    void leaveBook();
+    // Another book is open: the lock follows, and the start-up checks run
+    // for it.
+    void bookOpened();
+
     // The notes the book holds pending, kept in the recovery file; true when
     // there were none or they are kept.
     bool keepPendingNotes();

@@ -7,6 +7,7 @@
 #include "AppContext.h"
 #include "Book.h"
 #include "BookFixture.h"
+#include "BookOpener.h"
 #include "Clock.h"
 #include "DataControl.h"
 #include "FeastPreparation.h"
@@ -73,6 +74,8 @@ struct SafetyHarness {
         notes = std::make_unique<Notes>(ctx, book, *window, NotesWidgets::of(window->controls()));
         output = std::make_unique<Output>(ctx, book, *window, OutputWidgets::of(window->controls()), *page);
         feast = std::make_unique<FeastPreparation>(ctx, book, *window);
+        opener = std::make_unique<BookOpener>(
+            ctx, book, *window, BookOpenerWidgets::of(window->controls()), *keeper, *page);
         opened = page->open();
         if (opened) {
             guards = std::make_unique<Safeguards>(*window);
@@ -122,6 +125,7 @@ struct SafetyHarness {
     std::unique_ptr<Notes> notes;
     std::unique_ptr<Output> output;
     std::unique_ptr<FeastPreparation> feast;
+    std::unique_ptr<BookOpener> opener;
     std::unique_ptr<Safeguards> guards;
     bool loaded = false;
     bool opened = false;
