@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -96,6 +97,10 @@ QString copyBook(const QString& from, const QString& to, const std::vector<std::
         return QStringLiteral("A file could not be made in %1: %2")
             .arg(QDir::toNativeSeparators(folder), temporary.errorString());
     temporary.close();
+    // A book file as any other the reader makes, not the temporary file's owner-only mode.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(QFile::encodeName(temporary.fileName()).constData(), 0666 & ~mask);
     try {
         copyInto(from, temporary.fileName(), notes);
     } catch (const BookError& error) {

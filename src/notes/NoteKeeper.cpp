@@ -499,8 +499,8 @@ bool NoteKeeper::makeOwnCopy(bool tell)
         m_ctx.prompter->message(
             QStringLiteral("The book %1 cannot be written, so Corvessa has made your own copy of it, with "
                            "the notes it holds:\r\n\r\n%2\r\n\r\nYour notes are saved there from now on. "
-                           "It is the first place Corvessa looks for its book, so the copy is the book it "
-                           "opens from now on.")
+                           "Corvessa looks there first for its book, so the copy is the book it opens "
+                           "when no other is named (with --book).")
                 .arg(shownFrom, QDir::toNativeSeparators(to)),
             MsgIcon::Information);
     return true;
