@@ -58,6 +58,8 @@ BookOpener::BookOpener(AppContext& context, Book& book, frmMain& window, BookOpe
 {
     connect(&m_window, &frmMain::openBookRequested, this, &BookOpener::chooseBook);
     connect(&m_window, &frmMain::recentBookChosen, this, &BookOpener::chooseRecent);
+    // The reader's own copy of a book that cannot be written is the one to come back to.
+    connect(&m_keeper, &NoteKeeper::bookMoved, this, &BookOpener::remember);
     if (!m_book.path().isEmpty())
         remember(m_book.path());
     else

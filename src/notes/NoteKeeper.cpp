@@ -551,4 +551,5 @@ void NoteKeeper::reopenOn(const QString& path)
     // The lock says which file this copy has open.
     m_openHere.reset();
     openElsewhere();
+    Q_EMIT bookMoved(path);
 }

@@ -92,6 +92,10 @@ public:
     NoteRecovery* recovery() { return m_recovery.get(); }
     const QTimer& autosaveTimer() const { return m_autosave; }
 
+Q_SIGNALS:
+    // The run went on over another file of the same book (the reader's own copy).
+    void bookMoved(const QString& path);
+
 private:
     void showNote();
     void noteTyped();

@@ -107,6 +107,7 @@ private Q_SLOTS:
                      .entryList(QDir::Files | QDir::Hidden | QDir::System),
             QStringList { QStringLiteral("vorlend.mdb") }); // no temporary file left
         QVERIFY(!h.cursor().hasPendingNote());
+        QCOMPARE(h.ctx.settings.recentBooks, (QStringList { h.ownCopyPlace(), book.path() }));
         if (how == QLatin1String("exit"))
             return;
 
