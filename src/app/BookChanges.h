@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Says that another book is now open (File, Open Book), on its first
 // section with the whole book as the record source, so that what held the

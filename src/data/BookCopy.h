@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The reader's own copy of a book that cannot be written (the one installed
 // for everyone): made whole beside its place and moved into it in one step,

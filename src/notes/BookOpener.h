@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File, Open Book and the recent books under it: another book chosen in the
 // open dialog or from the list is checked as at start-up (a file that is not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Database.h"
 #include "NoteRecovery.h"
 #include "SafetyHarness.h"
