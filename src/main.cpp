@@ -4,6 +4,7 @@
 #include "AppContext.h"
 #include "Book.h"
 #include "BookEmblem.h"
+#include "BookOpener.h"
 #include "BookTable.h"
 #include "DeferredPrintSink.h"
 #include "FeastPreparation.h"
@@ -214,6 +215,7 @@ int main(int argc, char** argv)
     Notes notes(ctx, book, window, NotesWidgets::of(window.controls()));
     Output output(ctx, book, window, OutputWidgets::of(window.controls()), page);
     FeastPreparation feast(ctx, book, window);
+    BookOpener opener(ctx, book, window, BookOpenerWidgets::of(window.controls()), noteKeeper, page);
 
     // The first page is composed before the window is seen, so a file that is
     // not a book ends the program before a window flashes up. The rest of the

@@ -4,6 +4,7 @@
 // fixed tables and the platform seams. Built by main() (or by a test) and
 // handed to each window through its constructor.
 
+#include "BookChanges.h"
 #include "BookLocator.h"
 #include "DisplayChanges.h"
 #include "DisplaySettings.h"
@@ -54,4 +55,5 @@ struct AppContext {
     // Told after each change of the display settings; held apart so the
     // context stays movable.
     std::unique_ptr<DisplayChanges> displayChanges = std::make_unique<DisplayChanges>();
+    std::unique_ptr<BookChanges> bookChanges = std::make_unique<BookChanges>();
 };

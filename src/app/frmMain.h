@@ -45,7 +45,7 @@ struct MainControls {
 
     // Indexed as the menus number their items; separators included, Tools
     // has no item 0.
-    std::array<QAction*, 5> mnuFile {};
+    std::array<QAction*, 12> mnuFile {}; // 5 to 9: the recent books
     std::array<QAction*, 1> mnuEdit {};
     std::array<QAction*, 6> mnuView {};
     std::array<QAction*, 11> mnuPara {}; // 1 to 10
@@ -111,6 +111,8 @@ public:
 
 Q_SIGNALS:
     void printRequested();
+    void openBookRequested();
+    void recentBookChosen(int index); // 0 for the latest
     void exportRequested();
     void copyRequested();
     void textWindowRequested();

@@ -51,9 +51,20 @@ void frmMain::buildMenus()
             { 1, "-" },
             { 2, "&Export to Text File", QKeySequence(Qt::CTRL | Qt::Key_T) },
             { 3, "-" },
-            { 4, "E&xit", QKeySequence(Qt::CTRL | Qt::Key_X) },
+            // Ctrl+O is Tools, Options.
+            { 4, "&Open Book...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O) },
+            { 5, "" },
+            { 6, "" },
+            { 7, "" },
+            { 8, "" },
+            { 9, "" },
+            { 10, "-" },
+            { 11, "E&xit", QKeySequence(Qt::CTRL | Qt::Key_X) },
         },
         this, &frmMain::fileMenu);
+    // The recent books, filled by whoever keeps the list.
+    for (int i = 5; i <= 9; ++i)
+        mnuFile[size_t(i)]->setVisible(false);
 
     fill(topMenu(bar, "menuEdit", QStringLiteral("&Edit")), "mnuEdit", mnuEdit,
         { { 0, "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C) } }, this, &frmMain::editMenu);
@@ -142,6 +153,16 @@ void frmMain::fileMenu(int index)
         Q_EMIT exportRequested();
         break;
     case 4:
+        Q_EMIT openBookRequested();
+        break;
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+        Q_EMIT recentBookChosen(index - 5);
+        break;
+    case 11:
         close();
         break;
     }

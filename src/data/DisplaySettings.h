@@ -4,6 +4,7 @@
 // community name: everything the settings store keeps between runs.
 
 #include <QString>
+#include <QStringList>
 #include <array>
 
 // 0x00BBGGRR, as stored.
@@ -31,11 +32,15 @@ struct BookmarkSlot {
 inline constexpr int kBookmarkSlots = 10;
 using Bookmarks = std::array<BookmarkSlot, kBookmarkSlots>;
 
-inline const QString kDefaultCommunityName = QStringLiteral("The Local Spiritual Assembly of the Bah\u00e1'\u00eds of ");
+inline const QString kDefaultCommunityName
+    = QStringLiteral("The Local Spiritual Assembly of the Bah\u00e1'\u00eds of ");
 
 // Everything the settings store reads and writes.
 struct StoredSettings {
     DisplaySettings display;
     QString communityName = kDefaultCommunityName;
     Bookmarks bookmarks;
+    // The books opened last, the latest first (full paths), at most kRecentBooks.
+    QStringList recentBooks;
+    static constexpr int kRecentBooks = 5;
 };

@@ -33,6 +33,9 @@ void RecordCursor::setDatabaseName(const QString& path)
         return;
     close();
     m_table.reset();
+    // A write that failed on the old file says nothing about the new one.
+    m_failureReported = false;
+    m_sinceFailure.invalidate();
     m_databaseName = path;
 }
 

@@ -90,6 +90,18 @@ public:
         }
         m_settings.setValue(name, text);
     }
+    // A key that only exists while it has a value (a recent book).
+    void writeOrDrop(const QString& name, const QString& text)
+    {
+        if (!text.isEmpty()) {
+            write(name, text);
+            return;
+        }
+        for (const QString& key : std::as_const(m_keys)) {
+            if (key.compare(name, Qt::CaseInsensitive) == 0)
+                m_settings.remove(key);
+        }
+    }
 
 private:
     QSettings& m_settings;
@@ -290,6 +302,12 @@ void SettingsStore::LoadSettings(StoredSettings& settings) const
         take(slot.Page, keys.text(bookmarkKey("BookMarkPage", n)));
         take(slot.ID, keys.text(bookmarkKey("BookMarkID", n)));
     }
+    settings.recentBooks.clear();
+    for (int n = 1; n <= StoredSettings::kRecentBooks; ++n) {
+        const auto book = keys.text(QStringLiteral("RecentBook%1").arg(n));
+        if (book && !book->trimmed().isEmpty() && !settings.recentBooks.contains(*book))
+            settings.recentBooks.append(*book);
+    }
     store.endGroup();
 }
 
@@ -335,6 +353,8 @@ bool SettingsStore::SaveSettings(const StoredSettings& settings)
             keys.write(bookmarkKey("BookMarkPage", n), slot.Page);
             keys.write(bookmarkKey("BookMarkID", n), slot.ID);
         }
+        for (int n = 1; n <= StoredSettings::kRecentBooks; ++n)
+            keys.writeOrDrop(QStringLiteral("RecentBook%1").arg(n), settings.recentBooks.value(n - 1));
     });
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FeastPreparation.h"
 
+#include "AppContext.h"
 #include "Book.h"
 #include "frmFeast.h"
 #include "frmMain.h"
@@ -12,6 +13,11 @@ FeastPreparation::FeastPreparation(AppContext& context, Book& book, frmMain& win
     , m_window(window)
 {
     connect(&m_window, &frmMain::feastWizardRequested, this, &FeastPreparation::showWizard);
+    // The wizard's own cursor reads the last book: it closes with it.
+    connect(m_ctx.bookChanges.get(), &BookChanges::bookOpened, this, [this] {
+        if (m_wizard)
+            m_wizard->close();
+    });
 }
 
 frmFeast* FeastPreparation::showWizard()

@@ -3,6 +3,8 @@
 
 #include "AppContext.h"
 #include "Book.h"
+#include "BookCopy.h"
+#include "BookLocator.h"
 #include "BookTable.h"
 #include "Database.h"
 #include "NoteBox.h"
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QTextCursor>
@@ -75,6 +78,20 @@ QString NoteKeeper::bookPath() const
     return cursor().databaseName();
 }
 
+RecoveryBook NoteKeeper::recoveryBook()
+{
+    if (m_contentKey.isEmpty() && cursor().table())
+        m_contentKey = bookContentKey(*cursor().table());
+    return RecoveryBook { m_contentKey, bookPath() };
+}
+
+QString NoteKeeper::ownCopyPlace() const
+{
+    if (m_ctx.locations.userRoot.isEmpty())
+        return QString();
+    return bookCandidates(m_ctx.locations).first();
+}
+
 void NoteKeeper::showNote()
 {
     m_showing = true;
@@ -122,6 +139,10 @@ void NoteKeeper::autosave()
             }
         }
     }
+    if (m_ownCopyDue) {
+        makeOwnCopy(true);
+        return;
+    }
     // While the book refuses the note, each try may wait on another
     // program's lock: typing then only goes to the recovery file, and the
     // book is tried again every kRetryMs.
@@ -160,6 +181,14 @@ void NoteKeeper::afterMove()
 void NoteKeeper::writeFailed(const QString& error)
 {
     m_pending = true;
+    if (m_ownCopyDue) {
+        // Left inside a move: the copy is made once the move is done.
+        QTimer::singleShot(0, this, [this] {
+            if (m_ownCopyDue)
+                makeOwnCopy(true);
+        });
+        return;
+    }
     m_sinceFailure.start();
     keepPendingNotes();
     m_autosave.start(kRetryMs);
@@ -222,6 +251,8 @@ bool NoteKeeper::openElsewhere()
 
 bool NoteKeeper::settleForExit(bool unattended)
 {
+    if (m_ownCopyDue && cursor().hasPendingNote())
+        makeOwnCopy(!unattended);
     bool written = false;
     QString error;
     {
@@ -249,6 +280,54 @@ bool NoteKeeper::settleForExit(bool unattended)
         == MsgAnswer::No;
 }
 
+bool NoteKeeper::settleForSwitch()
+{
+    if (m_ownCopyDue && cursor().hasPendingNote())
+        makeOwnCopy(true);
+    bool written = false;
+    QString error;
+    {
+        const QSignalBlocker quiet(&cursor());
+        written = cursor().flushNote(&error);
+    }
+    if (written)
+        return true;
+    const bool kept = keepPendingNotes();
+    // Enter keeps the book open, and with it the note.
+    return m_ctx.prompter
+        && m_ctx.prompter->message(QStringLiteral("Your note could not be saved to the book:\r\n\r\n") + error
+                   + (kept ? QStringLiteral(
+                          "\r\n\r\nKeep this book open so that your note can still be saved? "
+                          "Choose No to open the other book; the note is kept and offered "
+                          "again when this book is next open.")
+                           : QStringLiteral(
+                               "\r\n\r\nKeep this book open so that your note can still be saved? "
+                               "Choose No to open the other book and lose the note.")),
+               MsgIcon::Question, MsgButtons::YesNo)
+        == MsgAnswer::No;
+}
+
+void NoteKeeper::leaveBook()
+{
+    m_autosave.stop();
+    m_unsavedSince.invalidate();
+    m_sinceFailure.invalidate();
+    m_contentKey.clear();
+    m_unplaced.clear();
+    m_kept = false;
+    m_pending = false;
+    m_readOnly = false;
+    m_ownCopyDue = false;
+}
+
+void NoteKeeper::bookOpened()
+{
+    leaveBook();
+    m_w.txtNote->setReadOnly(false);
+    m_openHere.reset();
+    checkAtStart();
+}
+
 QList<RecoveredNote> NoteKeeper::pendingNotes() const
 {
     QList<RecoveredNote> notes;
@@ -270,7 +349,7 @@ bool NoteKeeper::keepPendingNotes()
         return true;
     if (!m_recovery)
         return pending.isEmpty();
-    if (!m_recovery->keep(bookPath(), pending + m_unplaced))
+    if (!m_recovery->keep(recoveryBook(), pending + m_unplaced))
         return false;
     m_kept = !pending.isEmpty();
     return true;
@@ -304,7 +383,12 @@ void NoteKeeper::checkAtStart()
                 MsgIcon::Information);
         return;
     }
-    if (!bookWritable(bookPath())) {
+    const QString ownCopy = ownCopyPlace();
+    const bool writable = bookWritable(bookPath());
+    if (!writable && !ownCopy.isEmpty() && !QFileInfo(ownCopy).exists() && !QFileInfo(ownCopy).isSymLink()) {
+        // Said when the first note makes the copy; until then nothing is lost.
+        m_ownCopyDue = true;
+    } else if (!writable) {
         m_readOnly = true;
         if (m_ctx.prompter)
             m_ctx.prompter->message(
@@ -330,9 +414,12 @@ void NoteKeeper::offerRecovered()
 {
     if (!m_recovery || !cursor().table())
         return;
+    // Knowing the book by its content reads the whole book: only when notes wait.
+    if (!m_recovery->holdsNotes())
+        return;
     const BookTable& table = *cursor().table();
     m_unplaced.clear();
-    for (const RecoveredNote& note : m_recovery->notesFor(bookPath())) {
+    for (const RecoveredNote& note : m_recovery->notesFor(recoveryBook())) {
         int row = -1;
         for (int r = 0; r < table.rowCount() && row < 0; ++r) {
             if (table.id(r) == note.id)
@@ -385,4 +472,93 @@ void NoteKeeper::restore(const RecoveredNote& note)
         c.setBookmark(back);
     } catch (const std::exception&) {
     }
+}
+
+// The book cannot be written: the reader's own copy takes the notes it holds
+// and those typed, and the run goes on over it at the same section. Where it
+// cannot be made, the notes are kept as for any book that refuses them.
+bool NoteKeeper::makeOwnCopy(bool tell)
+{
+    m_ownCopyDue = false;
+    m_autosave.stop();
+    m_unsavedSince.invalidate();
+    const QString from = bookPath();
+    const QString to = ownCopyPlace();
+    std::vector<std::pair<int, QString>> notes;
+    for (const RecoveredNote& note : pendingNotes())
+        notes.emplace_back(note.id, note.text);
+    const QString shownFrom = QDir::toNativeSeparators(QFileInfo(from).absoluteFilePath());
+    const QString error = copyBook(from, to, notes);
+    if (!error.isEmpty()) {
+        m_readOnly = true;
+        m_sinceFailure.start();
+        keepPendingNotes();
+        m_autosave.start(kRetryMs);
+        if (tell && m_ctx.prompter)
+            m_ctx.prompter->message(
+                QStringLiteral("The book %1 cannot be written, and your own copy of it could not be made:"
+                               "\r\n\r\n%2\r\n\r\nWhat you type is kept, and saved as soon as the book can "
+                               "be written; notes not saved by the end are offered again at the next start.")
+                    .arg(shownFrom, error),
+                MsgIcon::Exclamation);
+        return false;
+    }
+    reopenOn(to);
+    if (tell && m_ctx.prompter)
+        m_ctx.prompter->message(
+            QStringLiteral("The book %1 cannot be written, so Corvessa has made your own copy of it, with "
+                           "the notes it holds:\r\n\r\n%2\r\n\r\nYour notes are saved there from now on. "
+                           "Corvessa looks there first for its book, so the copy is the book it opens "
+                           "when no other is named (with --book).")
+                .arg(shownFrom, QDir::toNativeSeparators(to)),
+            MsgIcon::Information);
+    return true;
+}
+
+// Over another file of the same book: the same record source, the same
+// section, the box as the reader left it.
+void NoteKeeper::reopenOn(const QString& path)
+{
+    RecordCursor& c = cursor();
+    AppFlags& flags = m_ctx.flags;
+    const QString source = c.recordSource();
+    const int position = c.absolutePosition();
+    const int caret = m_w.txtNote->textCursor().position();
+    const int scrolled = m_w.txtNote->verticalScrollBar()->value();
+    const QString typed = m_w.txtNote->toPlainText();
+    {
+        // What was pending is in the new file already; the old one refuses it.
+        const QSignalBlocker quiet(&c);
+        m_book.setPath(path);
+    }
+    const bool composing = flags.gComposing;
+    flags.gComposing = true;
+    try {
+        c.setRecordSource(source);
+        c.refresh();
+    } catch (const std::exception&) {
+        c.setRecordSource(QStringLiteral("tblMain"));
+        flags.gQueryActive = false;
+        try {
+            c.refresh();
+        } catch (const std::exception&) {
+        }
+    }
+    flags.gComposing = composing;
+    c.setAbsolutePosition(position);
+    if (m_w.txtNote->toPlainText() == typed) {
+        QTextCursor back(m_w.txtNote->document());
+        back.setPosition(std::min(caret, int(typed.size())));
+        m_w.txtNote->setTextCursor(back);
+        m_w.txtNote->verticalScrollBar()->setValue(scrolled);
+    }
+    m_pending = c.hasPendingNote();
+    m_sinceFailure.invalidate();
+    m_readOnly = false;
+    if (m_kept)
+        keepPendingNotes();
+    // The lock says which file this copy has open.
+    m_openHere.reset();
+    openElsewhere();
+    Q_EMIT bookMoved(path);
 }

@@ -18,7 +18,11 @@
 //   file beside the settings, which the next start offers back;
 // - at exit the note is written, or kept and the reader asked whether to
 //   quit without it;
-// - a read-only book and an empty one are announced once, at start.
+// - a book that cannot be written (the one installed for everyone) gets the
+//   reader's own copy at the first note, in the first place the program
+//   looks for its book, and the program goes on there; where no copy can be
+//   made, a read-only book is announced once, at start, and its notes kept;
+// - an empty book is announced once, at start.
 
 #include "NoteRecovery.h"
 
@@ -67,6 +71,18 @@ public:
     // recovery file. The exit status says so.
     bool lostAtEnd() const { return m_lostAtEnd; }
 
+    // Before another book is opened: writes the pending note. When the book
+    // refuses it, keeps it in the recovery file (offered when this book is
+    // open again) and asks the reader whether to stay. True when the other
+    // book may be opened.
+    bool settleForSwitch();
+    // Before the book's file changes: what was known of it goes, so nothing
+    // kept for it is taken for the next one.
+    void leaveBook();
+    // Another book is open: the lock follows, and the start-up checks run
+    // for it.
+    void bookOpened();
+
     // The notes the book holds pending, kept in the recovery file; true when
     // there were none or they are kept.
     bool keepPendingNotes();
@@ -74,8 +90,15 @@ public:
     // goes beside the file).
     static bool bookWritable(const QString& path);
 
+    // Where the reader's own copy of a book that cannot be written goes.
+    QString ownCopyPlace() const;
+
     NoteRecovery* recovery() { return m_recovery.get(); }
     const QTimer& autosaveTimer() const { return m_autosave; }
+
+Q_SIGNALS:
+    // The run went on over another file of the same book (the reader's own copy).
+    void bookMoved(const QString& path);
 
 private:
     void showNote();
@@ -92,6 +115,9 @@ private:
     QList<RecoveredNote> pendingNotes() const;
     RecordCursor& cursor() const;
     QString bookPath() const;
+    RecoveryBook recoveryBook();
+    bool makeOwnCopy(bool tell);
+    void reopenOn(const QString& path);
 
     AppContext& m_ctx;
     Book& m_book;
@@ -108,4 +134,6 @@ private:
     QList<RecoveredNote> m_unplaced; // kept for record IDs this book lacks
     bool m_readOnly = false; // announced at start: each failed write would only repeat it
     bool m_pending = false; // a note was pending at the last look
+    bool m_ownCopyDue = false; // the book cannot be written: the first note makes the reader's copy
+    QString m_contentKey; // the open book's, once needed
 };

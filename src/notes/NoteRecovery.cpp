@@ -23,12 +23,36 @@ QString bookKey(const QString& bookPath)
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
+constexpr QLatin1String kNotes("notes");
+constexpr QLatin1String kPath("path");
+
 QJsonObject readBooks(const QString& path)
 {
     QFile file(path);
     if (file.size() > kLargestFile || !file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("books")).toObject();
+}
+
+// An entry as kept now, {"path": …, "notes": […]} under the content key, or
+// as kept before, the list alone under the book's path.
+QJsonArray notesOf(const QJsonValue& entry)
+{
+    return entry.isArray() ? entry.toArray() : entry.toObject().value(kNotes).toArray();
+}
+
+QList<RecoveredNote> fromJson(const QJsonArray& list)
+{
+    QList<RecoveredNote> notes;
+    for (const QJsonValue& value : list) {
+        const QJsonObject note = value.toObject();
+        if (!note.value(QLatin1String("id")).isDouble() || !note.value(QLatin1String("text")).isString())
+            continue;
+        notes.append(RecoveredNote { note.value(QLatin1String("id")).toInt(),
+            note.value(QLatin1String("section")).toString(), note.value(QLatin1String("page")).toInt(),
+            note.value(QLatin1String("text")).toString() });
+    }
+    return notes;
 }
 
 // The rename that QSaveFile ends with is durable only once the folder is synced.
@@ -68,7 +92,7 @@ QString NoteRecovery::besideSettings(const QString& settingsPath)
     return QFileInfo(settingsPath).absolutePath() + QStringLiteral("/vorlend-unsaved-notes.json");
 }
 
-bool NoteRecovery::keep(const QString& bookPath, const QList<RecoveredNote>& notes)
+bool NoteRecovery::keep(const RecoveryBook& book, const QList<RecoveredNote>& notes)
 {
     // The book's notes live in one place at a time: the first that takes
     // them; the others forget theirs.
@@ -77,25 +101,30 @@ bool NoteRecovery::keep(const QString& bookPath, const QList<RecoveredNote>& not
     const QStringList places = QStringList { m_path } + m_fallbacks;
     for (const QString& place : places) {
         if (m_keptAt.isEmpty()) {
-            if (keepIn(place, bookPath, notes))
+            if (keepIn(place, book, notes))
                 m_keptAt = place;
             else
                 errors << m_error;
         } else if (QFile::exists(place)) {
-            keepIn(place, bookPath, {});
+            keepIn(place, book, {});
         }
     }
     m_error = errors.join(QStringLiteral("\r\n"));
     return !m_keptAt.isEmpty();
 }
 
-bool NoteRecovery::keepIn(const QString& file, const QString& bookPath, const QList<RecoveredNote>& notes)
+bool NoteRecovery::keepIn(const QString& file, const RecoveryBook& book, const QList<RecoveredNote>& notes)
 {
     m_error.clear();
     QJsonObject books = readBooks(file);
-    const QString key = bookKey(bookPath);
+    const QString path = bookKey(book.path);
+    const QString key = book.content.isEmpty() ? path : book.content;
+    // What an older file kept for this path is now kept with the book's content.
+    const bool hadOld = key != path && books.value(path).isArray();
+    if (hadOld)
+        books.remove(path);
     if (notes.isEmpty()) {
-        if (!books.contains(key))
+        if (!books.contains(key) && !hadOld)
             return true;
         books.remove(key);
     } else {
@@ -104,7 +133,7 @@ bool NoteRecovery::keepIn(const QString& file, const QString& bookPath, const QL
             list.append(
                 QJsonObject { { QStringLiteral("id"), note.id }, { QStringLiteral("section"), note.section },
                     { QStringLiteral("page"), note.page }, { QStringLiteral("text"), note.text } });
-        books.insert(key, list);
+        books.insert(key, QJsonObject { { kPath, path }, { kNotes, list } });
     }
 
     if (books.isEmpty()) {
@@ -129,24 +158,44 @@ bool NoteRecovery::keepIn(const QString& file, const QString& bookPath, const QL
     return true;
 }
 
+QList<RecoveredNote> NoteRecovery::notesFor(const RecoveryBook& book) const
+{
+    // The first place that keeps notes of this book has them all.
+    for (const QString& place : QStringList { m_path } + m_fallbacks) {
+        const QJsonObject books = readBooks(place);
+        QList<RecoveredNote> notes;
+        if (!book.content.isEmpty())
+            notes = fromJson(notesOf(books.value(book.content)));
+        const QJsonValue old = books.value(bookKey(book.path));
+        if (old.isArray())
+            notes += fromJson(old.toArray());
+        if (!notes.isEmpty())
+            return notes;
+    }
+    return {};
+}
+
 QList<RecoveredNote> NoteRecovery::notesFor(const QString& bookPath) const
 {
-    QList<RecoveredNote> notes;
-    QJsonArray list;
+    const QString path = bookKey(bookPath);
     for (const QString& place : QStringList { m_path } + m_fallbacks) {
-        const QJsonValue kept = readBooks(place).value(bookKey(bookPath));
-        if (kept.isArray()) {
-            list = kept.toArray();
-            break;
+        const QJsonObject books = readBooks(place);
+        for (auto entry = books.begin(); entry != books.end(); ++entry) {
+            if (entry.value().isArray() ? entry.key() == path
+                                        : entry.value().toObject().value(kPath).toString() == path)
+                return fromJson(notesOf(entry.value()));
         }
     }
-    for (const QJsonValue& value : list) {
-        const QJsonObject note = value.toObject();
-        if (!note.value(QLatin1String("id")).isDouble() || !note.value(QLatin1String("text")).isString())
-            continue;
-        notes.append(RecoveredNote { note.value(QLatin1String("id")).toInt(),
-            note.value(QLatin1String("section")).toString(), note.value(QLatin1String("page")).toInt(),
-            note.value(QLatin1String("text")).toString() });
+    return {};
+}
+
+bool NoteRecovery::holdsNotes() const
+{
+    for (const QString& place : QStringList { m_path } + m_fallbacks) {
+        const QJsonObject books = readBooks(place);
+        for (auto entry = books.begin(); entry != books.end(); ++entry)
+            if (!notesOf(entry.value()).isEmpty())
+                return true;
     }
-    return notes;
+    return false;
 }

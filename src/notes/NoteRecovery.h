@@ -2,7 +2,10 @@
 #pragma once
 // The small file beside the settings that keeps the notes a book refused
 // (read-only, locked, a full disk), so that ending the run loses none: the
-// next start offers them back. Notes are kept per book file. Where the
+// next start offers them back. Notes are kept per book, and a book is known
+// by its content (its record IDs and texts), not by where its file is: a
+// book copied or moved elsewhere finds its notes again. Files written when
+// notes were kept by path are still read, by path. Where the
 // settings folder cannot be written either, the file goes to the first of
 // the fallback places that can be: the user's state folder, then the
 // runtime folder.
@@ -19,6 +22,12 @@ struct RecoveredNote {
     bool operator==(const RecoveredNote&) const = default;
 };
 
+// Which book notes belong to: its content key (bookContentKey) and its file.
+struct RecoveryBook {
+    QString content;
+    QString path;
+};
+
 class NoteRecovery {
 public:
     explicit NoteRecovery(QString path, QStringList fallbacks = defaultFallbacks());
@@ -33,13 +42,19 @@ public:
     // Replaces the notes kept for this book (none: forgets them); the notes of
     // other books stay. Written whole or not at all. False, with
     // errorString(), when the file could not be written.
-    bool keep(const QString& bookPath, const QList<RecoveredNote>& notes);
-    // The notes kept for this book; none for a missing or unreadable file.
+    bool keep(const RecoveryBook& book, const QList<RecoveredNote>& notes);
+    // The notes kept for this book: those kept for its content, wherever its
+    // file was, and those an older file kept for its path. None for a missing
+    // or unreadable file.
+    QList<RecoveredNote> notesFor(const RecoveryBook& book) const;
+    // The notes last kept from the file at this path, whatever its content.
     QList<RecoveredNote> notesFor(const QString& bookPath) const;
+    // True when a file keeps notes of any book.
+    bool holdsNotes() const;
     QString errorString() const { return m_error; }
 
 private:
-    bool keepIn(const QString& file, const QString& bookPath, const QList<RecoveredNote>& notes);
+    bool keepIn(const QString& file, const RecoveryBook& book, const QList<RecoveredNote>& notes);
 
     QString m_path;
     QStringList m_fallbacks;

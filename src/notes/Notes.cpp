@@ -3,6 +3,7 @@
 
 #include "AppContext.h"
 #include "Book.h"
+#include "BookTable.h"
 #include "BookmarkSlots.h"
 #include "CriteriaError.h"
 #include "Prompter.h"
@@ -39,6 +40,14 @@ Notes::Notes(AppContext& context, Book& book, frmMain& window, NotesWidgets widg
     connect(&m_window, &frmMain::addBookmarkRequested, this, &Notes::showAddBookmark);
     connect(&m_window, &frmMain::editBookmarksRequested, this, &Notes::showEditBookmarks);
     connect(&m_window, &frmMain::bookmarkChosen, this, &Notes::jumpToBookmark);
+    // The note search walks the last book's notes, and the add dialog names
+    // one of its sections: both close. The bookmarks stay, in the settings.
+    connect(m_ctx.bookChanges.get(), &BookChanges::bookOpened, this, [this] {
+        for (QWidget* window : m_window.findChildren<frmNoteSearch*>())
+            window->close();
+        for (QWidget* window : m_window.findChildren<frmAddBookMark*>())
+            window->close();
+    });
     CreateMenu();
 }
 
@@ -80,6 +89,23 @@ void Notes::jumpToBookmark(int index)
                 .arg(slot.ID),
             MsgIcon::Exclamation);
         return;
+    }
+    // Bookmarks are kept in the settings, not with a book: one made in another
+    // book may name a section this one lacks.
+    if (const BookTable* table = cursor().table()) {
+        bool there = false;
+        for (int row = 0; row < table->rowCount() && !there; ++row)
+            there = table->id(row) == *id;
+        if (!there) {
+            m_ctx.prompter->message(
+                QStringLiteral("The bookmark \"%1\" is for a section that is not in the open book "
+                               "(record ID %2); it may belong to another book. Use the BOOKMARK menu to "
+                               "remove it.")
+                    .arg(slot.Text.trimmed())
+                    .arg(*id),
+                MsgIcon::Exclamation);
+            return;
+        }
     }
     try {
         cursor().findFirst(QStringLiteral("ID = ") + QString::number(*id));

@@ -54,6 +54,7 @@ public:
     // properties as they were.
     virtual bool ShowPrinter() = 0;
     virtual bool ShowSave() = 0;
+    virtual bool ShowOpen() = 0; // an existing file, named back in FileName
     virtual bool ShowFont() = 0;
     virtual bool ShowColor() = 0;
 

@@ -166,6 +166,31 @@ bool QtCommonDialog::ShowSave()
     return true;
 }
 
+bool QtCommonDialog::ShowOpen()
+{
+    const QList<FilterEntry> entries = parseFilter(Filter);
+    QFileDialog dialog(dialogParent(), DialogTitle);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!entries.isEmpty()) {
+        QStringList filters;
+        for (const FilterEntry& entry : entries)
+            filters.append(qtNameFilter(entry));
+        dialog.setNameFilters(filters);
+    }
+    dialog.setDirectory(startFolder(InitDir));
+    if (!FileName.isEmpty()) {
+        const QFileInfo previous(FileName);
+        if (previous.isAbsolute() && previous.dir().exists())
+            dialog.setDirectory(previous.absolutePath());
+        dialog.selectFile(previous.fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return cancelled();
+    FileName = QDir::toNativeSeparators(QFileInfo(dialog.selectedFiles().first()).absoluteFilePath());
+    return true;
+}
+
 bool QtCommonDialog::ShowFont()
 {
     QFont preset = QApplication::font();

@@ -21,6 +21,7 @@ public:
 
     bool ShowPrinter() override;
     bool ShowSave() override;
+    bool ShowOpen() override;
     bool ShowFont() override;
     bool ShowColor() override;
 

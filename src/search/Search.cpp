@@ -33,6 +33,14 @@ Search::Search(
     connect(m_w.cmdQuery[1], &QPushButton::clicked, this, &Search::UnQuery);
     connect(m_w.cmdGoTo, &QPushButton::clicked, this, &Search::showHeaders);
     connect(&m_window, &frmMain::headersIndexRequested, this, &Search::showHeaders);
+    // The query and the headers were of the last book; the new one opens unqueried.
+    connect(m_ctx.bookChanges.get(), &BookChanges::bookOpened, this, [this] {
+        if (m_query)
+            m_query->close();
+        if (m_headers)
+            m_headers->close();
+        m_ctx.flags.gQueryActive = false;
+    });
 }
 
 RecordCursor& Search::cursor() const

@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 namespace {
 constexpr int kFontSizes[] = { 10, 14, 17, 24, 30 };
@@ -64,6 +65,17 @@ Navigation::Navigation(
     connect(&m_window, &frmMain::gotoPageRequested, this, &Navigation::showGoto);
     connect(m_ctx.displayChanges.get(), &DisplayChanges::displayChanged, this,
         [this] { checkSectionsPerPage(m_ctx.display().ParagraphsPerPage); });
+    // Another book starts as the first did: the list on its first label, the
+    // bar at its start, without a jump; the Go to page dialog moves the new
+    // book's cursor, so it may stay.
+    connect(m_ctx.bookChanges.get(), &BookChanges::bookOpened, this, [this] {
+        m_ctx.flags.gSuppressSectionClick = true;
+        m_w.cmbGoto->setCurrentIndex(0);
+        m_ctx.flags.gSuppressSectionClick = false;
+        const QSignalBlocker still(m_w.hsbMain);
+        m_w.hsbMain->setValue(m_w.hsbMain->minimum());
+        m_w.cmdLocate->hide();
+    });
 }
 
 RecordCursor& Navigation::cursor() const

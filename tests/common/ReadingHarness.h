@@ -20,6 +20,7 @@
 #include "ShowActive.h"
 #include "frmMain.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -32,6 +33,8 @@ struct ReadingHarness {
         ctx.cdlPrint = &cdlPrint;
         ctx.printer = &printer;
         ctx.bookPath = book.path();
+        // The reader's data folder, where a copy of a read-only book would go.
+        ctx.locations = BookLocations { userData.path(), userData.filePath(QStringLiteral("system")) };
         ctx.display().ParagraphsPerPage = qint16(perPage);
     }
     virtual ~ReadingHarness() = default;
@@ -67,6 +70,7 @@ struct ReadingHarness {
     bool show() { return showActive(window.get()); }
 
     BookFixture book;
+    QTemporaryDir userData;
     ScriptedPrompter prompter;
     ScriptedCommonDialog cdlPrint;
     RecordingPrintSink printer;

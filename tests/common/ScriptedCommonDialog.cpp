@@ -23,6 +23,13 @@ ScriptedCommonDialog& ScriptedCommonDialog::chooseSaveFile(const QString& path)
     return queue(choice);
 }
 
+ScriptedCommonDialog& ScriptedCommonDialog::chooseOpenFile(const QString& path)
+{
+    Choice choice(DialogOp::Open);
+    choice.fileName = path;
+    return queue(choice);
+}
+
 ScriptedCommonDialog& ScriptedCommonDialog::chooseFont(const FontChoice& font)
 {
     Choice choice(DialogOp::Font);
@@ -99,6 +106,16 @@ bool ScriptedCommonDialog::ShowSave()
     return true;
 }
 
+bool ScriptedCommonDialog::ShowOpen()
+{
+    const std::optional<Choice> choice = take(DialogOp::Open);
+    if (!choice)
+        return cancelled();
+    if (choice->fileName)
+        FileName = *choice->fileName;
+    return true;
+}
+
 bool ScriptedCommonDialog::ShowFont()
 {
     const std::optional<Choice> choice = take(DialogOp::Font);
@@ -130,6 +147,8 @@ const char* nameOf(DialogOp op)
         return "Printer";
     case DialogOp::Save:
         return "Save";
+    case DialogOp::Open:
+        return "Open";
     case DialogOp::Font:
         return "Font";
     case DialogOp::Color:

@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <optional>
 
-enum class DialogOp { Printer, Save, Font, Color };
+enum class DialogOp { Printer, Save, Font, Color, Open };
 
 // The properties as the caller had set them when it showed a dialog.
 struct DialogCall : CommonDialogProperties {
@@ -28,6 +28,7 @@ class ScriptedCommonDialog final : public CommonDialog {
 public:
     bool ShowPrinter() override;
     bool ShowSave() override;
+    bool ShowOpen() override;
     bool ShowFont() override;
     bool ShowColor() override;
 
@@ -35,6 +36,7 @@ public:
     // was scripted for.
     ScriptedCommonDialog& choosePrinter(int copies);
     ScriptedCommonDialog& chooseSaveFile(const QString& path);
+    ScriptedCommonDialog& chooseOpenFile(const QString& path);
     ScriptedCommonDialog& chooseFont(const FontChoice& font);
     ScriptedCommonDialog& chooseColor(quint32 bgr);
     // The reader presses OK without changing anything.

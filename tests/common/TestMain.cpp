@@ -2,6 +2,8 @@
 #include "TestMain.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 #include <memory>
@@ -26,6 +28,11 @@ void TestMain::registerClass(const char* name, std::function<QObject*()> make)
 
 int TestMain::run(int argc, char** argv)
 {
+    // Whatever a test makes in the reader's data folder (a copy of a book
+    // that cannot be written) lands in a folder of the run's own.
+    QTemporaryDir dataHome;
+    if (dataHome.isValid())
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     QApplication app(argc, argv);
     QString only;
     std::vector<char*> args { argv[0] };
@@ -53,4 +60,7 @@ int TestMain::run(int argc, char** argv)
     return failures;
 }
 
-int main(int argc, char** argv) { return TestMain::run(argc, argv); }
+int main(int argc, char** argv)
+{
+    return TestMain::run(argc, argv);
+}

@@ -175,7 +175,13 @@ private Q_SLOTS:
         h.standOn(3);
         h.prompter.expect(MsgAnswer::Ok);
         h.entry(3)->trigger();
-        QCOMPARE(h.prompter.texts(), QStringList { kNoMoreText });
+        // Bookmarks are kept apart from the book, so one may be another book's: it says so.
+        QCOMPARE(h.prompter.texts(),
+            QStringList {
+                QStringLiteral("The bookmark \"gone\" is for a section that is not in the open book "
+                               "(record ID 40); it may belong to another book. Use the BOOKMARK "
+                               "menu to remove it.") });
+        QCOMPARE(h.prompter.last().icon, MsgIcon::Exclamation);
         QCOMPARE(h.cursor().id(), 3);
     }
 

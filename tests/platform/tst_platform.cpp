@@ -168,6 +168,7 @@ private Q_SLOTS:
     void saveDialog_data();
     void saveDialog();
 
+    void openDialog();
     void cancelContract_data();
     void cancelContract();
     void scriptedDialogRecordsAndChecksScript();
@@ -629,13 +630,48 @@ void TestPlatform::saveDialog()
     QVERIFY(!QApplication::activeModalWidget());
 }
 
+// The open dialog takes an existing file only, starting in InitDir, and
+// names it back in FileName.
+void TestPlatform::openDialog()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = QDir(dir.path()).canonicalPath();
+    QFile book(folder + QStringLiteral("/vorlend.mdb"));
+    QVERIFY(book.open(QIODevice::WriteOnly));
+    book.close();
+
+    QtCommonDialog dialog;
+    dialog.Filter = QStringLiteral("Book (*.mdb)|*.mdb|All Files (*.*)|*.*");
+    dialog.InitDir = folder;
+    dialog.DialogTitle = QStringLiteral("Open Book");
+    onNextModal([&](QWidget* modal) {
+        auto* files = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(files);
+        QCOMPARE(files->windowTitle(), QStringLiteral("Open Book"));
+        QCOMPARE(files->acceptMode(), QFileDialog::AcceptOpen);
+        QCOMPARE(files->fileMode(), QFileDialog::ExistingFile);
+        QCOMPARE(files->directory().canonicalPath(), folder);
+        QCOMPARE(files->nameFilters(),
+            (QStringList { QStringLiteral("Book (*.mdb)"), QStringLiteral("All Files (*.*)") }));
+        auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(QStringLiteral("vorlend.mdb"));
+        static_cast<QDialog*>(files)->accept();
+    });
+    QVERIFY(dialog.ShowOpen());
+    QCOMPARE(dialog.FileName, folder + QStringLiteral("/vorlend.mdb"));
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
 void TestPlatform::cancelContract_data()
 {
     QTest::addColumn<bool>("real");
     QTest::addColumn<DialogOp>("op");
     QTest::addColumn<bool>("cancelError");
     for (const bool real : { true, false }) {
-        for (const DialogOp op : { DialogOp::Printer, DialogOp::Save, DialogOp::Font, DialogOp::Color }) {
+        for (const DialogOp op :
+            { DialogOp::Printer, DialogOp::Save, DialogOp::Font, DialogOp::Color, DialogOp::Open }) {
             for (const bool cancelError : { true, false }) {
                 QTest::addRow("%s %s, CancelError %s", real ? "real" : "scripted", nameOf(op),
                     cancelError ? "on" : "off")
@@ -692,6 +728,9 @@ void TestPlatform::cancelContract()
             break;
         case DialogOp::Color:
             result = dialog->ShowColor();
+            break;
+        case DialogOp::Open:
+            result = dialog->ShowOpen();
             break;
         }
     } catch (const DialogCancelled&) {

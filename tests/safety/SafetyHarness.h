@@ -8,6 +8,7 @@
 #include "AppContext.h"
 #include "Book.h"
 #include "BookFixture.h"
+#include "BookOpener.h"
 #include "Clock.h"
 #include "DataControl.h"
 #include "FeastPreparation.h"
@@ -28,7 +29,9 @@
 #include "frmMain.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +49,10 @@ struct SafetyHarness {
         ctx.clock = &clock;
         ctx.store = &store;
         ctx.bookPath = bookPath;
+        // The reader's own data folder (where a copy of a read-only book
+        // goes) and the system's, inside the test's folder.
+        ctx.locations = BookLocations { settingsFolder + QStringLiteral("/data"),
+            settingsFolder + QStringLiteral("/system") };
     }
 
     // Start-up as main() runs it: settings, the window's load, the book's
@@ -70,6 +77,8 @@ struct SafetyHarness {
         notes = std::make_unique<Notes>(ctx, book, *window, NotesWidgets::of(window->controls()));
         output = std::make_unique<Output>(ctx, book, *window, OutputWidgets::of(window->controls()), *page);
         feast = std::make_unique<FeastPreparation>(ctx, book, *window);
+        opener = std::make_unique<BookOpener>(
+            ctx, book, *window, BookOpenerWidgets::of(window->controls()), *keeper, *page);
         opened = page->open();
         if (opened) {
             guards = std::make_unique<Safeguards>(*window);
@@ -79,6 +88,15 @@ struct SafetyHarness {
     }
 
     RecordCursor& cursor() { return book.cursor(); }
+    // Where the reader's own copy of a read-only book goes.
+    QString ownCopyPlace() const { return bookCandidates(ctx.locations).first(); }
+    // A file of the reader's own already there, which no copy may replace.
+    bool occupyOwnCopyPlace(const QByteArray& bytes = QByteArrayLiteral("the reader's own file"))
+    {
+        QDir().mkpath(QFileInfo(ownCopyPlace()).absolutePath());
+        QFile file(ownCopyPlace());
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
     bool show() { return showActive(window.get()); }
     // Types into the note box as the reader does, replacing what it holds.
     void typeNote(const QString& text)
@@ -110,6 +128,7 @@ struct SafetyHarness {
     std::unique_ptr<Notes> notes;
     std::unique_ptr<Output> output;
     std::unique_ptr<FeastPreparation> feast;
+    std::unique_ptr<BookOpener> opener;
     std::unique_ptr<Safeguards> guards;
     bool loaded = false;
     bool opened = false;

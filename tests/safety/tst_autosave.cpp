@@ -91,7 +91,8 @@ private Q_SLOTS:
         QVERIFY(h.prompter.messages.isEmpty());
     }
 
-    // A book that refuses the note: the typing reaches the recovery file as
+    // A book that refuses the note (read-only, with no place for the
+    // reader's own copy): the typing reaches the recovery file as
     // it goes on, so a crash still leaves it for the next start.
     void continuousTypingIntoARefusingBookIsKept()
     {
@@ -100,6 +101,7 @@ private Q_SLOTS:
         if (!book.setReadOnly(true))
             QSKIP("this file system cannot make the book read-only");
         SafetyHarness h(book.path(), settings.path());
+        QVERIFY(h.occupyOwnCopyPlace()); // so no copy of the book can take the note
         QVERIFY(h.start());
         h.prompter.expect(MsgAnswer::Ok); // the read-only notice at start
         QVERIFY(h.show());

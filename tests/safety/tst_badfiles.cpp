@@ -269,7 +269,8 @@ private Q_SLOTS:
         QCOMPARE(h.cursor().recordCount(), 300);
     }
 
-    // The book cannot be written: said once at start; what is typed stays
+    // The book cannot be written, and the reader's own file already stands
+    // where a copy would go: said once at start; what is typed stays
     // pending, on move after move, and is kept for the next start.
     void readOnlyBookSaysSoOnce()
     {
@@ -278,6 +279,7 @@ private Q_SLOTS:
         if (!book.setReadOnly(true))
             QSKIP("this file system cannot make the book read-only");
         SafetyHarness h(book.path(), settings.path());
+        QVERIFY(h.occupyOwnCopyPlace());
         QVERIFY(h.start());
         h.prompter.expect(MsgAnswer::Ok);
         QVERIFY(h.show());
@@ -303,6 +305,7 @@ private Q_SLOTS:
         QCOMPARE(kept.size(), 2);
         QCOMPARE(kept[0].text, QStringLiteral("first"));
         QCOMPARE(kept[1].text, QStringLiteral("second"));
+        QCOMPARE(readBytes(h.ownCopyPlace()), QByteArrayLiteral("the reader's own file"));
         QVERIFY(book.setReadOnly(false));
     }
 

@@ -238,6 +238,8 @@ private Q_SLOTS:
             QSKIP("this file system cannot make the book or the folder read-only");
         Run run;
         run.extra.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+        // Nor the reader's data folder, where a copy of the book would take the note.
+        run.extra.insert(QStringLiteral("XDG_DATA_HOME"), settings.path());
         QVERIFY(run.start("type", book.path(), settings.path()));
         QVERIFY2(run.waitFor("typed"), run.out.constData());
         ::kill(pid_t(run.process.processId()), SIGTERM);
