@@ -45,7 +45,10 @@ struct MainControls {
 
     // Indexed as the menus number their items; separators included, Tools
     // has no item 0.
-    std::array<QAction*, 12> mnuFile {}; // 5 to 9: the recent books
+    std::array<QAction*, 5> mnuFile {};
+    // Another book: 0 opens one, 1 to 5 the recent books, 6 the separator
+    // above Exit.
+    std::array<QAction*, 7> mnuBook {};
     std::array<QAction*, 1> mnuEdit {};
     std::array<QAction*, 6> mnuView {};
     std::array<QAction*, 11> mnuPara {}; // 1 to 10
@@ -82,6 +85,7 @@ public:
 
     // One handler per menu, branching on the item's index.
     void fileMenu(int index);
+    void bookMenu(int index);
     void editMenu(int index);
     void viewMenu(int index);
     void paraMenu(int index);

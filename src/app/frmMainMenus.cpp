@@ -45,26 +45,34 @@ void frmMain::buildMenus()
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("menuBar"));
 
-    fill(topMenu(bar, "menuFile", QStringLiteral("&File")), "mnuFile", mnuFile,
+    QMenu* file = topMenu(bar, "menuFile", QStringLiteral("&File"));
+    fill(file, "mnuFile", mnuFile,
         {
             { 0, "&Print", QKeySequence(Qt::CTRL | Qt::Key_P) },
             { 1, "-" },
             { 2, "&Export to Text File", QKeySequence(Qt::CTRL | Qt::Key_T) },
             { 3, "-" },
-            // Ctrl+O is Tools, Options.
-            { 4, "&Open Book...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O) },
-            { 5, "" },
-            { 6, "" },
-            { 7, "" },
-            { 8, "" },
-            { 9, "" },
-            { 10, "-" },
-            { 11, "E&xit", QKeySequence(Qt::CTRL | Qt::Key_X) },
         },
         this, &frmMain::fileMenu);
+    // Another book, above Exit; Exit keeps its number in the File menu's
+    // array, which its handler goes by.
+    fill(file, "mnuBook", mnuBook,
+        {
+            // Ctrl+O is Tools, Options.
+            { 0, "&Open Book...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O) },
+            { 1, "" },
+            { 2, "" },
+            { 3, "" },
+            { 4, "" },
+            { 5, "" },
+            { 6, "-" },
+        },
+        this, &frmMain::bookMenu);
     // The recent books, filled by whoever keeps the list.
-    for (int i = 5; i <= 9; ++i)
-        mnuFile[size_t(i)]->setVisible(false);
+    for (int i = 1; i <= 5; ++i)
+        mnuBook[size_t(i)]->setVisible(false);
+    fill(file, "mnuFile", mnuFile, { { 4, "E&xit", QKeySequence(Qt::CTRL | Qt::Key_X) } }, this,
+        &frmMain::fileMenu);
 
     fill(topMenu(bar, "menuEdit", QStringLiteral("&Edit")), "mnuEdit", mnuEdit,
         { { 0, "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C) } }, this, &frmMain::editMenu);
@@ -153,19 +161,17 @@ void frmMain::fileMenu(int index)
         Q_EMIT exportRequested();
         break;
     case 4:
-        Q_EMIT openBookRequested();
-        break;
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-        Q_EMIT recentBookChosen(index - 5);
-        break;
-    case 11:
         close();
         break;
     }
+}
+
+void frmMain::bookMenu(int index)
+{
+    if (index == 0)
+        Q_EMIT openBookRequested();
+    else if (index >= 1 && index <= 5)
+        Q_EMIT recentBookChosen(index - 1);
 }
 
 void frmMain::editMenu(int index)

@@ -42,9 +42,9 @@ QString recentCaption(int number, const QString& path)
 
 BookOpenerWidgets BookOpenerWidgets::of(const MainControls& window)
 {
-    return BookOpenerWidgets { { window.mnuFile[5], window.mnuFile[6], window.mnuFile[7], window.mnuFile[8],
-                                   window.mnuFile[9] },
-        window.mnuFile[10] };
+    return BookOpenerWidgets { { window.mnuBook[1], window.mnuBook[2], window.mnuBook[3], window.mnuBook[4],
+                                   window.mnuBook[5] },
+        window.mnuBook[6] };
 }
 
 BookOpener::BookOpener(AppContext& context, Book& book, frmMain& window, BookOpenerWidgets widgets,

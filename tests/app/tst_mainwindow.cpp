@@ -151,9 +151,9 @@ private Q_SLOTS:
                               << "&File"
                               << QStringList { "mnuFile(0)|&Print|Ctrl+P", "mnuFile(1)|-|",
                                      "mnuFile(2)|&Export to Text File|Ctrl+T", "mnuFile(3)|-|",
-                                     "mnuFile(4)|&Open Book...|Ctrl+Shift+O", "mnuFile(5)||", "mnuFile(6)||",
-                                     "mnuFile(7)||", "mnuFile(8)||", "mnuFile(9)||", "mnuFile(10)|-|",
-                                     "mnuFile(11)|E&xit|Ctrl+X" };
+                                     "mnuBook(0)|&Open Book...|Ctrl+Shift+O", "mnuBook(1)||", "mnuBook(2)||",
+                                     "mnuBook(3)||", "mnuBook(4)||", "mnuBook(5)||", "mnuBook(6)|-|",
+                                     "mnuFile(4)|E&xit|Ctrl+X" };
         QTest::newRow("Edit") << "menuEdit"
                               << "&Edit" << QStringList { "mnuEdit(0)|&Copy|Ctrl+C" };
         QTest::newRow("View") << "menuView"
@@ -238,7 +238,7 @@ private Q_SLOTS:
             const QString name = QLatin1String(box);
             QTest::addRow("%s Ctrl+A", box) << name << int(Qt::Key_A) << "mnuBookMark(0)";
             QTest::addRow("%s Ctrl+C", box) << name << int(Qt::Key_C) << "mnuEdit(0)";
-            QTest::addRow("%s Ctrl+X", box) << name << int(Qt::Key_X) << "mnuFile(11)";
+            QTest::addRow("%s Ctrl+X", box) << name << int(Qt::Key_X) << "mnuFile(4)";
             QTest::addRow("%s Ctrl+Y", box) << name << int(Qt::Key_Y) << "mnuTools(3)";
         }
     }

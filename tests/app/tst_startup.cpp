@@ -243,7 +243,7 @@ private Q_SLOTS:
         h.ctx.store = &store;
         h.ctx.display().ParagraphsPerPage = 9;
         QVERIFY(h.show());
-        h.window->controls().mnuFile[11]->trigger();
+        h.window->controls().mnuFile[4]->trigger();
         QVERIFY(!h.window->isVisible());
         QVERIFY(h.prompter.messages.isEmpty());
         QCOMPARE(int(readBack(ini).display.ParagraphsPerPage), 9);

@@ -74,8 +74,8 @@ private Q_SLOTS:
         QVERIFY(h.start());
         QVERIFY(h.show());
         const MainControls& w = h.window->controls();
-        QCOMPARE(w.mnuFile[4]->text(), QStringLiteral("&Open Book..."));
-        QCOMPARE(w.mnuFile[4]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
+        QCOMPARE(w.mnuBook[0]->text(), QStringLiteral("&Open Book..."));
+        QCOMPARE(w.mnuBook[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
 
         // A query, the windows that hold the book's state, and a note being typed.
         h.cursor().setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE ID > 2"));
@@ -89,7 +89,7 @@ private Q_SLOTS:
         QVERIFY(h.cursor().hasPendingNote());
 
         h.dialog.chooseOpenFile(b.path());
-        w.mnuFile[4]->trigger();
+        w.mnuBook[0]->trigger();
         QCOMPARE(h.dialog.lastCall().op, DialogOp::Open);
         QCOMPARE(h.dialog.lastCall().DialogTitle, QStringLiteral("Open Book"));
         QVERIFY(h.prompter.messages.isEmpty());
@@ -108,14 +108,14 @@ private Q_SLOTS:
         QVERIFY(lockedElsewhere(b.path()));
         QVERIFY(!lockedElsewhere(a.path()));
         QCOMPARE(h.ctx.settings.recentBooks, (QStringList { b.path(), a.path() }));
-        QCOMPARE(w.mnuFile[5]->text(), QStringLiteral("&1 ") + b.path());
-        QCOMPARE(w.mnuFile[6]->text(), QStringLiteral("&2 ") + a.path());
-        QVERIFY(w.mnuFile[5]->isVisible() && w.mnuFile[6]->isVisible() && !w.mnuFile[7]->isVisible());
+        QCOMPARE(w.mnuBook[1]->text(), QStringLiteral("&1 ") + b.path());
+        QCOMPARE(w.mnuBook[2]->text(), QStringLiteral("&2 ") + a.path());
+        QVERIFY(w.mnuBook[1]->isVisible() && w.mnuBook[2]->isVisible() && !w.mnuBook[3]->isVisible());
 
         // A note in the new book, then back by the recent list.
         h.next();
         h.typeNote(QStringLiteral("Typed in B"));
-        w.mnuFile[6]->trigger();
+        w.mnuBook[2]->trigger();
         QVERIFY(h.prompter.messages.isEmpty());
         QCOMPARE(noteIn(b.path(), 2), QStringLiteral("Typed in B"));
         QCOMPARE(h.cursor().databaseName(), a.path());
@@ -172,7 +172,7 @@ private Q_SLOTS:
         h.typeNote(QStringLiteral("Still mine"));
         h.dialog.chooseOpenFile(path);
         h.prompter.expect(MsgAnswer::Ok);
-        h.window->controls().mnuFile[4]->trigger();
+        h.window->controls().mnuBook[0]->trigger();
         QCOMPARE(h.prompter.messages.size(), 1);
         QCOMPARE(h.prompter.last().icon, MsgIcon::Exclamation);
         QVERIFY2(h.prompter.last().text.contains(reason), qPrintable(h.prompter.last().text));
@@ -194,7 +194,7 @@ private Q_SLOTS:
         QVERIFY(h.show());
         h.dialog.FileName = QStringLiteral("/tmp/kept-from-the-export.txt");
         h.dialog.cancel(DialogOp::Open);
-        h.window->controls().mnuFile[4]->trigger();
+        h.window->controls().mnuBook[0]->trigger();
         QVERIFY(h.prompter.messages.isEmpty());
         QCOMPARE(h.cursor().databaseName(), a.path());
         QCOMPARE(h.dialog.FileName, QStringLiteral("/tmp/kept-from-the-export.txt"));
@@ -215,14 +215,14 @@ private Q_SLOTS:
         QVERIFY(h.show());
         const MainControls& w = h.window->controls();
         QCOMPARE(h.ctx.settings.recentBooks, (QStringList { a.path(), gone }));
-        QCOMPARE(w.mnuFile[6]->text(), QStringLiteral("&2 ") + gone);
+        QCOMPARE(w.mnuBook[2]->text(), QStringLiteral("&2 ") + gone);
         h.prompter.expect(MsgAnswer::Ok);
-        w.mnuFile[6]->trigger();
+        w.mnuBook[2]->trigger();
         QCOMPARE(h.prompter.messages.size(), 1);
         QVERIFY(h.prompter.last().text.startsWith(QStringLiteral("Unable to find: ") + gone));
         QVERIFY(h.prompter.last().text.contains(QStringLiteral("taken off the list of recent books")));
         QCOMPARE(h.ctx.settings.recentBooks, QStringList { a.path() });
-        QVERIFY(!w.mnuFile[6]->isVisible());
+        QVERIFY(!w.mnuBook[2]->isVisible());
         QCOMPARE(h.cursor().databaseName(), a.path());
     }
 
@@ -248,7 +248,7 @@ private Q_SLOTS:
             QSKIP("this file system cannot make the book read-only");
         h.dialog.chooseOpenFile(b.path());
         h.prompter.expect(stay ? MsgAnswer::Yes : MsgAnswer::No);
-        h.window->controls().mnuFile[4]->trigger();
+        h.window->controls().mnuBook[0]->trigger();
         QCOMPARE(h.prompter.messages.size(), 1);
         QCOMPARE(h.prompter.last().buttons, MsgButtons::YesNo);
         QVERIFY(
