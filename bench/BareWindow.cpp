@@ -160,9 +160,8 @@ int main(int argc, char** argv)
             QObject::connect(shortcut, &QShortcut::activated, &box, [dialog] { dialog(false, {}); });
         }
         auto* message = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_N), &box);
-        QObject::connect(message, &QShortcut::activated, &box, [&box] {
-            QMessageBox::information(&box, QStringLiteral("Bare"), QStringLiteral("A message."));
-        });
+        QObject::connect(message, &QShortcut::activated, &box,
+            [&box] { QMessageBox::information(&box, QStringLiteral("Bare"), QStringLiteral("A message.")); });
         box.viewport()->installEventFilter(new NextOnClick(box, bodies));
         auto* headers = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), &box);
         QObject::connect(headers, &QShortcut::activated, &box, [dialog, &bodies] { dialog(true, bodies); });

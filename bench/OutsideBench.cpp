@@ -390,7 +390,8 @@ int main(int argc, char** argv)
     constexpr int kRounds = 11;
     constexpr int kStarts = 7;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::printf("Corvessa from outside: XTest keys and clicks, XDamage frames, medians of %d rounds\n", kRounds);
+    std::printf(
+        "Corvessa from outside: XTest keys and clicks, XDamage frames, medians of %d rounds\n", kRounds);
     for (int i = 1; i < argc; ++i) {
         const std::string book = argv[i];
         const std::vector<std::string> oursArgv { CORVESSA_BINARY, "--book", book };

@@ -199,7 +199,8 @@ void BookTable::startLoad()
     // heap, which the process keeps.
     const qsizetype fileBytes = QFileInfo(m_path).size();
     const qsizetype readBytes = m_rows.bodies.bytesOf(0, m_rows.bodies.rowCount()) + m_rows.romanText.size();
-    const qsizetype perRow = std::max<qsizetype>(1, readBytes / std::max<qsizetype>(1, qsizetype(m_rows.ids.size())));
+    const qsizetype perRow
+        = std::max<qsizetype>(1, readBytes / std::max<qsizetype>(1, qsizetype(m_rows.ids.size())));
     const size_t expected = size_t(std::min<qsizetype>(fileBytes / perRow * 5 / 4 + 64, 1 << 22));
     auto copy = [expected](auto& to, const auto& from) {
         to.reserve(std::max(expected, from.size()));

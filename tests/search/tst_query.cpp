@@ -253,7 +253,8 @@ private Q_SLOTS:
         h.prompter.expect(MsgAnswer::Ok);
         h.runQuery({ "alpha", "beta", "gamma" }, { "AND", "OR" });
         QCOMPARE(h.prompter.texts(), QStringList { countMessage(3) });
-        QCOMPARE(shown, (QStringList { QStringLiteral("gamma\r\n\r\n"), QStringLiteral("alpha beta\r\n\r\n") }));
+        QCOMPARE(
+            shown, (QStringList { QStringLiteral("gamma\r\n\r\n"), QStringLiteral("alpha beta\r\n\r\n") }));
     }
 
     void quotesAndWordsInTerms_data()
