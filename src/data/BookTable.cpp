@@ -199,8 +199,9 @@ void BookTable::startLoad()
     // heap, which the process keeps.
     const qsizetype fileBytes = QFileInfo(m_path).size();
     const qsizetype readBytes = m_rows.bodies.bytesOf(0, m_rows.bodies.rowCount()) + m_rows.romanText.size();
+    // A row holds its ID and page beside its text: never under 32 bytes of the file.
     const qsizetype perRow
-        = std::max<qsizetype>(1, readBytes / std::max<qsizetype>(1, qsizetype(m_rows.ids.size())));
+        = std::max<qsizetype>(32, readBytes / std::max<qsizetype>(1, qsizetype(m_rows.ids.size())));
     const size_t expected = size_t(std::min<qsizetype>(fileBytes / perRow * 5 / 4 + 64, 1 << 22));
     auto copy = [expected](auto& to, const auto& from) {
         to.reserve(std::max(expected, from.size()));
