@@ -6,8 +6,9 @@
 //
 // With --stay it stays open as the floor for the reader's actions, seen from
 // outside: Shift+F1 to Shift+F9 show that many sections (a new page), F5,
-// Ctrl+O and Ctrl+Y open a small dialog, Ctrl+H a list of 500 lines, and
-// Esc closes a dialog.
+// Ctrl+O and Ctrl+Y open a small dialog, Ctrl+H a list of 500 lines, Alt+N
+// a message box, a click shows the page from the next section, and Esc
+// closes a dialog or the box.
 
 #include "PeakMemory.h"
 
@@ -18,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QShortcut>
@@ -48,6 +51,34 @@ public:
 
 private:
     bool m_done = false;
+};
+
+// A click answered as Next is: the page from the next section on.
+class NextOnClick : public QObject {
+public:
+    NextOnClick(QPlainTextEdit& box, const QStringList& bodies)
+        : QObject(&box)
+        , m_box(box)
+        , m_bodies(bodies)
+    {
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress) {
+            ++m_first;
+            QString text;
+            for (int i = m_first; i < m_first + 4 && i < m_bodies.size(); ++i)
+                text += m_bodies[i] + QLatin1String("\n\n");
+            m_box.setPlainText(text);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPlainTextEdit& m_box;
+    const QStringList& m_bodies;
+    int m_first = 0;
 };
 }
 
@@ -128,6 +159,10 @@ int main(int argc, char** argv)
             auto* shortcut = new QShortcut(key, &box);
             QObject::connect(shortcut, &QShortcut::activated, &box, [dialog] { dialog(false, {}); });
         }
+        auto* message = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_N), &box);
+        QObject::connect(message, &QShortcut::activated, &box,
+            [&box] { QMessageBox::information(&box, QStringLiteral("Bare"), QStringLiteral("A message.")); });
+        box.viewport()->installEventFilter(new NextOnClick(box, bodies));
         auto* headers = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), &box);
         QObject::connect(headers, &QShortcut::activated, &box, [dialog, &bodies] { dialog(true, bodies); });
     } else {

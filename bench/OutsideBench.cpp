@@ -7,6 +7,9 @@
 // after 80 ms without a change). Each action is run the same way against the
 // bare window (corvessa-bare-window --stay), which answers the same keys with
 // the least Qt can do for them, and each figure is set beside one frame.
+// Clicks are sent with XTest too, where the window puts the control (the
+// main window stands at the top left, without a window manager, and its
+// bottom frames keep their place above its bottom edge).
 //
 //   corvessa-bench-outside BOOK...
 
@@ -40,6 +43,9 @@ struct Display_ {
     Window root = 0;
     int damageEvent = 0;
     Damage damage = 0;
+    // Whether a change has covered this point since it was set (-1: none asked).
+    int watchX = -1, watchY = -1;
+    bool watchedChanged = false;
 };
 
 // Waits for screen changes: the time (from start) of the last change of the
@@ -52,6 +58,11 @@ double lastChange(Display_& x, Clock::time_point start, double firstWithin, doub
             XEvent event;
             XNextEvent(x.dpy, &event);
             if (event.type == x.damageEvent + XDamageNotify) {
+                const auto* notify = reinterpret_cast<const XDamageNotifyEvent*>(&event);
+                const XRectangle& area = notify->area;
+                if (x.watchX >= area.x && x.watchX < area.x + area.width && x.watchY >= area.y
+                    && x.watchY < area.y + area.height)
+                    x.watchedChanged = true;
                 last = msSince(start);
                 if (first < 0)
                     first = last;
@@ -73,10 +84,42 @@ struct Key {
     KeySym sym;
     bool shift = false;
     bool control = false;
+    bool alt = false;
+    // A click at this point of the screen instead of a key (clickX >= 0).
+    int clickX = -1, clickY = -1;
 };
+
+Key click(int x, int y)
+{
+    Key key { NoSymbol };
+    key.clickX = x;
+    key.clickY = y;
+    return key;
+}
+
+// A little above the middle of the screen: over the dialogs centred on the
+// screen and over the message boxes centred on the main window, whose
+// middle lies higher (the window is 95 % of the screen high, at the top).
+void pointerToMiddle(Display_& x)
+{
+    const Screen* screen = DefaultScreenOfDisplay(x.dpy);
+    XTestFakeMotionEvent(x.dpy, -1, WidthOfScreen(screen) / 2 - 10, HeightOfScreen(screen) * 47 / 100, 0);
+    XFlush(x.dpy);
+}
 
 void press(Display_& x, const Key& key)
 {
+    if (key.clickX >= 0) {
+        XTestFakeMotionEvent(x.dpy, -1, key.clickX, key.clickY, 0);
+        XTestFakeButtonEvent(x.dpy, 1, True, 0);
+        XTestFakeButtonEvent(x.dpy, 1, False, 0);
+        // Back over the middle, where the dialogs the next key is meant for stand.
+        pointerToMiddle(x);
+        return;
+    }
+    const KeyCode alt = XKeysymToKeycode(x.dpy, XK_Alt_L);
+    if (key.alt)
+        XTestFakeKeyEvent(x.dpy, alt, True, 0);
     const KeyCode shift = XKeysymToKeycode(x.dpy, XK_Shift_L);
     const KeyCode control = XKeysymToKeycode(x.dpy, XK_Control_L);
     const KeyCode code = XKeysymToKeycode(x.dpy, key.sym);
@@ -90,6 +133,8 @@ void press(Display_& x, const Key& key)
         XTestFakeKeyEvent(x.dpy, control, False, 0);
     if (key.shift)
         XTestFakeKeyEvent(x.dpy, shift, False, 0);
+    if (key.alt)
+        XTestFakeKeyEvent(x.dpy, alt, False, 0);
     XFlush(x.dpy);
 }
 
@@ -127,12 +172,25 @@ struct Action {
     const char* what;
     Key key;
     Key undo; // how the action is taken back before the next round (no sym: none)
+    // The bare window's answer to the same kind of action, and its undo.
+    Key bareKey;
+    Key bareUndo;
+    // Sent once, untimed, before the rounds (no sym: none): the find text
+    // typed, the section list given the focus.
+    std::vector<Key> prepare = {};
 };
 
 struct Figures {
     double start = -1;
+    double firstClickSent = -1; // from the start
+    double firstClickAnswered = -1; // from the start
     std::vector<double> actions;
 };
+
+bool isNone(const Key& key)
+{
+    return key.sym == NoSymbol && key.clickX < 0;
+}
 
 double medianOf(std::vector<double> values)
 {
@@ -145,40 +203,39 @@ double medianOf(std::vector<double> values)
 
 // One program: started, its first frame awaited, then each action a few
 // times, each time from a screen at rest.
-Figures measure(
-    Display_& x, const std::vector<std::string>& argv, const std::vector<Action>& actions, int rounds)
+void end(pid_t pid);
+
+// The first click on Next, sent as soon as the window has painted the
+// place of the control (the splash before it does not count), and its
+// answer: both from the start.
+Figures firstClick(Display_& x, const std::vector<std::string>& argv, const Key& next)
 {
     Figures figures;
+    pointerToMiddle(x);
     XDamageSubtract(x.dpy, x.damage, None, None);
     lastChange(x, Clock::now(), 0, 0);
+    x.watchX = next.clickX;
+    x.watchY = next.clickY;
+    x.watchedChanged = false;
     const Clock::time_point start = Clock::now();
     const pid_t pid = spawn(argv);
-    figures.start = lastChange(x, start, 10000, 400);
-    // The pointer rests in the middle of the screen, over the main window
-    // and every dialog it centres.
-    const Screen* screen = DefaultScreenOfDisplay(x.dpy);
-    XTestFakeMotionEvent(x.dpy, -1, WidthOfScreen(screen) / 2, HeightOfScreen(screen) / 2, 0);
-    XFlush(x.dpy);
-    lastChange(x, Clock::now(), 300, 200);
-    for (const Action& action : actions) {
-        std::vector<double> times;
-        for (int round = 0; round < rounds; ++round) {
-            focusUnderPointer(x);
-            const Clock::time_point sent = Clock::now();
-            press(x, action.key);
-            times.push_back(lastChange(x, sent, 1000));
-            if (action.undo.sym != NoSymbol) {
-                focusUnderPointer(x);
-                press(x, action.undo);
-                lastChange(x, Clock::now(), 1000);
-            }
-        }
-        figures.actions.push_back(medianOf(times));
-        if (getenv("CORVESSA_OUTSIDE_TRACE"))
-            std::fprintf(stderr, "%s: %s\n", argv[0].c_str(), action.what);
-    }
-    // Ended as a logout ends it; a program still busy after two seconds
-    // (a question on screen) is killed.
+    while (!x.watchedChanged && msSince(start) < 10000)
+        lastChange(x, start, 10000, 2);
+    x.watchX = x.watchY = -1;
+    // The rest of that frame, without waiting for a pause a reader would not make.
+    lastChange(x, start, 0, 8);
+    figures.firstClickSent = msSince(start);
+    press(x, next);
+    const double answered = lastChange(x, start, figures.firstClickSent + 2000);
+    figures.firstClickAnswered = answered;
+    end(pid);
+    return figures;
+}
+
+// Ended as a logout ends it; a program still busy after two seconds
+// (a question on screen) is killed.
+void end(pid_t pid)
+{
     kill(pid, SIGTERM);
     int status = 0;
     const Clock::time_point ending = Clock::now();
@@ -190,6 +247,47 @@ Figures measure(
         }
         usleep(10000);
     }
+}
+
+Figures measure(Display_& x, const std::vector<std::string>& argv, const std::vector<Action>& actions,
+    int rounds, bool bare)
+{
+    Figures figures;
+    XDamageSubtract(x.dpy, x.damage, None, None);
+    lastChange(x, Clock::now(), 0, 0);
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = spawn(argv);
+    figures.start = lastChange(x, start, 10000, 400);
+    // The pointer rests over the main window and every dialog and box.
+    pointerToMiddle(x);
+    lastChange(x, Clock::now(), 300, 200);
+    for (const Action& action : actions) {
+        const Key& key = bare ? action.bareKey : action.key;
+        const Key& undo = bare ? action.bareUndo : action.undo;
+        if (!bare) {
+            for (const Key& step : action.prepare) {
+                focusUnderPointer(x);
+                press(x, step);
+                lastChange(x, Clock::now(), 300, 80);
+            }
+        }
+        std::vector<double> times;
+        for (int round = 0; round < rounds; ++round) {
+            focusUnderPointer(x);
+            const Clock::time_point sent = Clock::now();
+            press(x, key);
+            times.push_back(lastChange(x, sent, 1000));
+            if (!isNone(undo)) {
+                focusUnderPointer(x);
+                press(x, undo);
+                lastChange(x, Clock::now(), 1000);
+            }
+        }
+        figures.actions.push_back(medianOf(times));
+        if (getenv("CORVESSA_OUTSIDE_TRACE"))
+            std::fprintf(stderr, "%s: %s\n", argv[0].c_str(), action.what);
+    }
+    end(pid);
     lastChange(x, Clock::now(), 300, 200);
     return figures;
 }
@@ -252,23 +350,76 @@ int main(int argc, char** argv)
     x.root = DefaultRootWindow(x.dpy);
     x.damage = XDamageCreate(x.dpy, x.root, XDamageReportRawRectangles);
 
+    // Where the main window puts its controls on a 1920 x 1080 screen: the
+    // data control's Next arrow, the find box, the section list.
+    const Screen* screen = DefaultScreenOfDisplay(x.dpy);
+    const int bottom = HeightOfScreen(screen) * 95 / 100; // the window's bottom edge
+    const Key next = click(408, bottom - 50);
+    const Key findBox = click(80, bottom - 50);
+    const Key sectionList = click(565, bottom - 49);
+    // The find's Next button, clicked: its mnemonic (Alt+N) would press it
+    // only after Qt's 100 ms of showing it pressed.
+    const Key findNext = click(90, bottom - 24);
+    const Key none { NoSymbol };
+    // The bare window answers Shift+F1 to Shift+F9 with a new page, F5,
+    // Ctrl+O and Ctrl+Y with a small dialog, Ctrl+H with a list, Alt+N with
+    // a message box, and a click with the next page.
+    const Key barePage { XK_F5, true };
+    const Key bareBack { XK_F4, true };
+    const Key bareDialog { XK_F5 };
+    const Key escape { XK_Escape };
+    Key altN { XK_n };
+    altN.alt = true;
     const std::vector<Action> actions {
-        { "new page: 5 sections a page", { XK_F5, true }, { XK_F4, true } },
-        { "Go to page dialog shown", { XK_F5 }, { XK_Escape } },
-        { "headers index shown", { XK_h, false, true }, { XK_Escape } },
-        { "Options dialog shown", { XK_o, false, true }, { XK_Escape } },
-        { "note search shown", { XK_y, false, true }, { XK_Escape } },
+        { "new page: 5 sections a page", barePage, bareBack, barePage, bareBack },
+        { "Go to page dialog shown", { XK_F5 }, escape, bareDialog, escape },
+        { "headers index shown", { XK_h, false, true }, escape, { XK_h, false, true }, escape },
+        { "Options dialog shown", { XK_o, false, true }, escape, { XK_o, false, true }, escape },
+        { "note search shown", { XK_y, false, true }, escape, { XK_y, false, true }, escape },
+        { "Next clicked: the next page", next, none, next, none },
+        // The section list takes the focus from a click (its list opens and
+        // is closed again); Down then chooses the next section.
+        { "a section from the list", { XK_Down }, none, barePage, bareBack, { sectionList, escape } },
+        // Find Next with nothing typed: its message box.
+        { "find: its \"enter some text\" message", findNext, escape, altN, escape },
+        // Find Next of a text the book does not hold: the book searched
+        // through, the cursor put back, and the message.
+        { "find: no match, its message", findNext, escape, altN, escape,
+            { findBox, { XK_z }, { XK_z }, { XK_q }, { XK_x } } },
     };
     constexpr int kRounds = 11;
+    constexpr int kStarts = 7;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::printf("Corvessa from outside: XTest keys, XDamage frames, medians of %d rounds\n", kRounds);
+    std::printf(
+        "Corvessa from outside: XTest keys and clicks, XDamage frames, medians of %d rounds\n", kRounds);
     for (int i = 1; i < argc; ++i) {
         const std::string book = argv[i];
-        const Figures ours = measure(x, { CORVESSA_BINARY, "--book", book }, actions, kRounds);
-        const Figures bare = measure(x, { CORVESSA_BARE_WINDOW, "--stay", book }, actions, kRounds);
+        const std::vector<std::string> oursArgv { CORVESSA_BINARY, "--book", book };
+        const std::vector<std::string> bareArgv { CORVESSA_BARE_WINDOW, "--stay", book };
+        // Started afresh each time, alternating which goes first.
+        std::vector<double> oursSent, oursAnswered, bareSent, bareAnswered;
+        for (int run = 0; run < kStarts; ++run) {
+            for (int which = 0; which < 2; ++which) {
+                const bool bare = (run + which) % 2 == 1;
+                const Figures f = firstClick(x, bare ? bareArgv : oursArgv, next);
+                (bare ? bareSent : oursSent).push_back(f.firstClickSent);
+                (bare ? bareAnswered : oursAnswered).push_back(f.firstClickAnswered);
+                lastChange(x, Clock::now(), 300, 200);
+            }
+        }
+        const Figures ours = measure(x, oursArgv, actions, kRounds, false);
+        const Figures bare = measure(x, bareArgv, actions, kRounds, true);
         std::printf("\n== %s ==\n", book.c_str());
         std::printf("%-34s %9.2f ms | bare window %9.2f ms | %5.2fx\n", "start to the first frame settled",
             ours.start, bare.start, bare.start > 0 ? ours.start / bare.start : 0);
+        const double sent = medianOf(oursSent), bareSentMs = medianOf(bareSent);
+        const double answered = medianOf(oursAnswered), bareAnsweredMs = medianOf(bareAnswered);
+        std::printf("%-34s %9.2f ms | bare window %9.2f ms | %5.2fx\n", "start to Next clickable", sent,
+            bareSentMs, bareSentMs > 0 ? sent / bareSentMs : 0);
+        std::printf("%-34s %9.2f ms | bare window %9.2f ms | %5.2fx  (budget <= 1.15x: %s)\n",
+            "start to the first click answered", answered, bareAnsweredMs,
+            bareAnsweredMs > 0 ? answered / bareAnsweredMs : 0,
+            answered > 0 && bareAnsweredMs > 0 && answered <= 1.15 * bareAnsweredMs ? "holds" : "MISSED");
         for (size_t a = 0; a < actions.size(); ++a)
             line(actions[a].what, ours.actions[a], bare.actions[a]);
     }

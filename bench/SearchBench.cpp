@@ -169,10 +169,10 @@ struct SqliteAnchor {
 };
 
 struct Program {
-    explicit Program(const QString& book)
+    explicit Program(const QString& path)
     {
         ctx.prompter = &prompter;
-        ctx.bookPath = book;
+        ctx.bookPath = path;
         window = std::make_unique<frmMain>(ctx, book);
         window->load();
         page = std::make_unique<PageView>(ctx, book,
@@ -197,6 +197,7 @@ struct Program {
 
     SilentPrompter prompter;
     AppContext ctx;
+    Book book;
     std::unique_ptr<frmMain> window;
     std::unique_ptr<PageView> page;
     std::unique_ptr<Search> search;

@@ -192,15 +192,28 @@ void BookTable::startLoad()
     // taken over from this table when it hands the rest over, so an edit made
     // meanwhile is kept.
     Rows& rows = load->rows;
-    rows.ids = m_rows.ids;
-    rows.pages = m_rows.pages;
-    rows.bodyNull = m_rows.bodyNull;
-    rows.romanText = m_rows.romanText;
-    rows.romanStart = m_rows.romanStart;
-    rows.romanNull = m_rows.romanNull;
     // The file's size bounds its text, so the body buffer is never copied
-    // as it grows; pages never written to cost no memory.
-    rows.bodies.reserve(QFileInfo(m_path).size(), 0);
+    // as it grows; pages never written to cost no memory. The columns of
+    // one number a row are sized from the rows read so far: grown by
+    // doubling, they would leave each smaller copy behind in the worker's
+    // heap, which the process keeps.
+    const qsizetype fileBytes = QFileInfo(m_path).size();
+    const qsizetype readBytes = m_rows.bodies.bytesOf(0, m_rows.bodies.rowCount()) + m_rows.romanText.size();
+    // A row holds its ID and page beside its text: never under 32 bytes of the file.
+    const qsizetype perRow
+        = std::max<qsizetype>(32, readBytes / std::max<qsizetype>(1, qsizetype(m_rows.ids.size())));
+    const size_t expected = size_t(std::min<qsizetype>(fileBytes / perRow * 5 / 4 + 64, 1 << 22));
+    auto copy = [expected](auto& to, const auto& from) {
+        to.reserve(std::max(expected, from.size()));
+        to.assign(from.begin(), from.end());
+    };
+    copy(rows.ids, m_rows.ids);
+    copy(rows.pages, m_rows.pages);
+    copy(rows.bodyNull, m_rows.bodyNull);
+    rows.romanText = m_rows.romanText;
+    copy(rows.romanStart, m_rows.romanStart);
+    copy(rows.romanNull, m_rows.romanNull);
+    rows.bodies.reserve(fileBytes, int(expected));
     for (int row = 0; row < m_rows.bodies.rowCount(); ++row)
         rows.bodies.append(m_rows.bodies.text(row));
     const int lastId = m_rows.ids.back();

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <optional>
 
 const QString frmQuery::kEmptyFirstBoxMessage
     = QStringLiteral("Please enter some text to look for in at least the first text box.");
@@ -230,8 +231,14 @@ void frmQuery::DisplaySQLResults()
         m_ctx.flags.gQueryActive = true;
         cursor.setRecordSource(statement);
         // An empty result has been reported, and the whole book put back, by
-        // the time the refresh returns.
-        cursor.refresh();
+        // the time the refresh returns. Without the headers index the cursor
+        // goes on to the last record at once: the first page is not seen.
+        {
+            std::optional<PageView::Unseen> unseen;
+            if (!chkHeader->isChecked())
+                unseen.emplace(m_page);
+            cursor.refresh();
+        }
         m_txtFind->setText(txtQuery[0]->text());
         if (chkHeader->isChecked()) {
             ShowNumberFound(QStringLiteral("Clear"));

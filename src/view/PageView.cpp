@@ -84,6 +84,9 @@ void PageView::onReposition()
         }
         return;
     }
+    // Once the set is the book again (an empty result), its page is seen.
+    if (m_unseen > 0 && !cursor.sourceIsTable())
+        return;
     if (!flags.gComposing) {
         WriteTextToScreen();
     }

@@ -40,6 +40,24 @@ public:
     // rule finds none.
     bool selectOccurrence(const QString& text);
 
+    // While one lives, a move within a query composes no page: the caller
+    // moves on before the reader could see it. Everything else a reposition
+    // does (messages, an empty result set back to the book) still happens.
+    class Unseen {
+    public:
+        explicit Unseen(PageView& view)
+            : m_view(view)
+        {
+            ++m_view.m_unseen;
+        }
+        ~Unseen() { --m_view.m_unseen; }
+        Unseen(const Unseen&) = delete;
+        Unseen& operator=(const Unseen&) = delete;
+
+    private:
+        PageView& m_view;
+    };
+
     // The composed text of the page, with CR LF line ends: what export and
     // print use (the page box holds one character per line break).
     QString pageText() const { return m_pageText; }
@@ -57,4 +75,5 @@ private:
     RecordCursor& m_cursor;
     PageWidgets m_w;
     QString m_pageText;
+    int m_unseen = 0;
 };

@@ -240,6 +240,23 @@ private Q_SLOTS:
         QCOMPARE(h.prompter.messages.size(), 1);
     }
 
+    // The count is told over the page of the last section found; the page
+    // of the first one is composed once, after the count, and no page is
+    // composed for the refresh that the move to the last one follows.
+    void pagesComposedOnce()
+    {
+        SearchHarness h(sectionsOf(queryBodies()), 1);
+        QVERIFY(h.ready());
+        h.standOn(5);
+        QStringList shown;
+        QObject::connect(h.page.get(), &PageView::sectionShown, [&] { shown << h.page->pageText(); });
+        h.prompter.expect(MsgAnswer::Ok);
+        h.runQuery({ "alpha", "beta", "gamma" }, { "AND", "OR" });
+        QCOMPARE(h.prompter.texts(), QStringList { countMessage(3) });
+        QCOMPARE(
+            shown, (QStringList { QStringLiteral("gamma\r\n\r\n"), QStringLiteral("alpha beta\r\n\r\n") }));
+    }
+
     void quotesAndWordsInTerms_data()
     {
         QTest::addColumn<QString>("term");
