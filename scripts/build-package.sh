@@ -46,9 +46,11 @@ need=()
 for tool in dpkg-buildpackage dh dpkg-deb; do
     command -v "$tool" >/dev/null || need+=("$tool")
 done
+# dpkg-buildpackage checks for it before anything else.
+dpkg-query -W -f='${Status}' build-essential 2>/dev/null | grep -q "install ok installed" || need+=(build-essential)
 [ "$check" -eq 1 ] && { command -v lintian >/dev/null || need+=(lintian); }
 if [ ${#need[@]} -gt 0 ]; then
-    say "skipped: ${need[*]} not installed (scripts/install-deps.sh test installs debhelper, dpkg-dev and lintian)"
+    say "skipped: ${need[*]} not installed (scripts/install-deps.sh test installs build-essential, debhelper, dpkg-dev and lintian)"
     [ "$check" -eq 1 ] && exit 77
     exit 1
 fi

@@ -53,8 +53,9 @@ if [ "$what" = test ]; then
         poppler-utils
         # The sanitized build of the tests and the fuzz targets.
         clang libclang-rt-14-dev
-        # The Debian package and its lintian check.
-        debhelper dpkg-dev lintian
+        # The Debian package and its lintian check; dpkg-buildpackage
+        # refuses to start without build-essential.
+        build-essential debhelper dpkg-dev lintian
     )
 fi
 

@@ -146,9 +146,12 @@ void NoteKeeper::autosave()
     // While the book refuses the note, each try may wait on another
     // program's lock: typing then only goes to the recovery file, and the
     // book is tried again every kRetryMs.
-    if (m_sinceFailure.isValid() && m_sinceFailure.elapsed() < kRetryMs) {
+    // Read once: keeping the notes takes time, and a second reading could
+    // pass kRetryMs and leave the timer unstarted, the note never retried.
+    const qint64 sinceFailure = m_sinceFailure.isValid() ? m_sinceFailure.elapsed() : kRetryMs;
+    if (sinceFailure < kRetryMs) {
         keepPendingNotes();
-        m_autosave.start(int(kRetryMs - m_sinceFailure.elapsed()));
+        m_autosave.start(int(kRetryMs - sinceFailure));
         return;
     }
     QString error;
