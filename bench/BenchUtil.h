@@ -125,11 +125,11 @@ inline Paired pairedMedian(int runs, const std::function<void()>& figure, const 
 
 // One figure beside its anchor: the ratio, and against the budget (a ratio
 // the figure must stay within; 0 for none) whether it holds.
-inline void reportPair(const char* what, const Paired& pair, const char* anchor, double budget = 0,
-    const char* unit = "ms")
+inline void reportPair(
+    const char* what, const Paired& pair, const char* anchor, double budget = 0, const char* unit = "ms")
 {
-    std::printf("%-40s %10.3f %-3s | %-34s %10.3f %-3s | %6.2fx", what, pair.figure, unit, anchor, pair.anchor,
-        unit, pair.ratio());
+    std::printf("%-40s %10.3f %-3s | %-34s %10.3f %-3s | %6.2fx", what, pair.figure, unit, anchor,
+        pair.anchor, unit, pair.ratio());
     if (budget > 0)
         std::printf("  (budget <= %.2fx: %s)", budget, pair.ratio() <= budget ? "holds" : "MISSED");
     std::printf("\n");

@@ -72,7 +72,8 @@ void runStartupBench(const QString& book, bool large)
         std::printf("start-up: skipped, it needs a real X server (QT_QPA_PLATFORM=xcb and DISPLAY)\n");
         return;
     }
-    const QStringList programArguments { QStringLiteral("--book"), book, QStringLiteral("--quit-after-first-page") };
+    const QStringList programArguments { QStringLiteral("--book"), book,
+        QStringLiteral("--quit-after-first-page") };
     std::vector<double> ours, bare, oursPeak, barePeak, oursCpu, bareCpu;
     constexpr int kRuns = 11;
     for (int i = 0; i < kRuns; ++i) {

@@ -29,7 +29,8 @@ double describe(const QString& book)
     double bytes = 0;
     if (sqlite3_open_v2(book.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* read = nullptr;
-        sqlite3_prepare_v2(db, "SELECT count(*), total(length(CAST(body AS BLOB))) FROM tblMain", -1, &read, nullptr);
+        sqlite3_prepare_v2(
+            db, "SELECT count(*), total(length(CAST(body AS BLOB))) FROM tblMain", -1, &read, nullptr);
         if (sqlite3_step(read) == SQLITE_ROW) {
             sections = sqlite3_column_int64(read, 0);
             bytes = sqlite3_column_double(read, 1);

@@ -44,8 +44,8 @@ QMargins expectedFrame(const QWidget* window)
 QPoint centredFrameOrigin(const QRect& screen, const QSize& clientSize, const QMargins& frame)
 {
     const QSize outer = clientSize.grownBy(frame);
-    return QPoint(
-        screen.x() + (screen.width() - outer.width()) / 2, screen.y() + (screen.height() - outer.height()) / 2);
+    return QPoint(screen.x() + (screen.width() - outer.width()) / 2,
+        screen.y() + (screen.height() - outer.height()) / 2);
 }
 
 void CenterForm(QWidget* window)

@@ -16,10 +16,16 @@ public:
     }
 
     bool printText(const PrintJob& job, const QString& text) override { return sink().printText(job, text); }
-    bool printImage(const PrintJob& job, const QImage& image) override { return sink().printImage(job, image); }
+    bool printImage(const PrintJob& job, const QImage& image) override
+    {
+        return sink().printImage(job, image);
+    }
     // Every call goes through, or the real sink's drawn pages and batches
     // would fall back to the base class's picture and no-op.
-    bool printPage(const PrintJob& job, const PrintedPage& page) override { return sink().printPage(job, page); }
+    bool printPage(const PrintJob& job, const PrintedPage& page) override
+    {
+        return sink().printPage(job, page);
+    }
     void beginBatch() override { sink().beginBatch(); }
     bool endBatch() override { return sink().endBatch(); }
     QString errorString() const override { return m_sink ? m_sink->errorString() : QString(); }

@@ -15,8 +15,8 @@ void FrameStyle::drawBorder(QPainter* painter, const QRectF& outline, const QCol
 {
     painter->setPen(QPen(colour, 1.0));
     const QTransform transform = painter->deviceTransform();
-    const bool wholePixels = transform.type() <= QTransform::TxTranslate && transform.dx() == qRound(transform.dx())
-        && transform.dy() == qRound(transform.dy());
+    const bool wholePixels = transform.type() <= QTransform::TxTranslate
+        && transform.dx() == qRound(transform.dx()) && transform.dy() == qRound(transform.dy());
     const QRectF pixels = outline.adjusted(-0.5, -0.5, 0.5, 0.5);
     const QRect covered = pixels.toAlignedRect();
     constexpr int corner = 4; // a square that holds each rounded corner
@@ -26,8 +26,8 @@ void FrameStyle::drawBorder(QPainter* painter, const QRectF& outline, const QCol
         return;
     }
     const int left = covered.left(), top = covered.top(), right = covered.right(), bottom = covered.bottom();
-    for (const QRect square : { QRect(left, top, corner, corner), QRect(right - corner + 1, top, corner, corner),
-             QRect(left, bottom - corner + 1, corner, corner),
+    for (const QRect square : { QRect(left, top, corner, corner),
+             QRect(right - corner + 1, top, corner, corner), QRect(left, bottom - corner + 1, corner, corner),
              QRect(right - corner + 1, bottom - corner + 1, corner, corner) }) {
         painter->save();
         painter->setClipRect(square, Qt::IntersectClip);

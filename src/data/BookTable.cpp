@@ -501,10 +501,11 @@ bool BookTable::flushPending(QString* error)
                     Statement check = m_db->prepare("PRAGMA quick_check(1)");
                     const QString verdict = check.step() ? QString::fromUtf8(check.columnText(0)) : QString();
                     if (verdict != QLatin1String("ok"))
-                        throw BookError(QStringLiteral("The book is damaged (%1), so no note is written to it "
-                                                       "that could spread the damage. A copy from a backup "
-                                                       "may be whole.")
-                                            .arg(verdict));
+                        throw BookError(
+                            QStringLiteral("The book is damaged (%1), so no note is written to it "
+                                           "that could spread the damage. A copy from a backup "
+                                           "may be whole.")
+                                .arg(verdict));
                     m_checkedWhole = true;
                 }
                 QString text = it->second.text;

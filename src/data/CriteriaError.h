@@ -2,8 +2,8 @@
 #pragma once
 // A criteria string or statement that does not parse, or a malformed pattern.
 
-#include <stdexcept>
 #include <QString>
+#include <stdexcept>
 
 class CriteriaError : public std::runtime_error {
 public:

@@ -118,7 +118,8 @@ private:
                 highA = _mm256_or_si256(highA, orA);
                 highB = _mm256_or_si256(highB, orB);
             }
-            const __m256i low = _mm256_and_si256(_mm256_cmpeq_epi8(byteA, lowA), _mm256_cmpeq_epi8(byteB, lowB));
+            const __m256i low
+                = _mm256_and_si256(_mm256_cmpeq_epi8(byteA, lowA), _mm256_cmpeq_epi8(byteB, lowB));
             const __m256i high
                 = _mm256_and_si256(_mm256_cmpeq_epi8(byteA, highA), _mm256_cmpeq_epi8(byteB, highB));
             if (_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high)))

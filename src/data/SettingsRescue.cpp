@@ -96,8 +96,8 @@ QByteArray SettingsRescue::carriedOver(const QByteArray& bytes)
         const QByteArrayView line = withoutEnd(whole);
         // Blank lines carry nothing; and what is carried must itself be a
         // file that is kept next time.
-        if (line.trimmed().isEmpty() || line.size() > kLongestLine || hasControl(line) || !isSettingsLine(line)
-            || kept.size() + line.size() + 1 > kLargestFile)
+        if (line.trimmed().isEmpty() || line.size() > kLongestLine || hasControl(line)
+            || !isSettingsLine(line) || kept.size() + line.size() + 1 > kLargestFile)
             return;
         if (isUtf8(line)) {
             kept += line;

@@ -11,7 +11,8 @@ void fitDialogFont(QWidget* dialog)
 {
     QList<QWidget*> captioned;
     for (QWidget* child : dialog->findChildren<QWidget*>()) {
-        if (qobject_cast<QAbstractButton*>(child) || qobject_cast<QLabel*>(child) || qobject_cast<QGroupBox*>(child))
+        if (qobject_cast<QAbstractButton*>(child) || qobject_cast<QLabel*>(child)
+            || qobject_cast<QGroupBox*>(child))
             captioned.append(child);
     }
     const qreal size = dialog->font().pointSizeF();

@@ -23,8 +23,8 @@
 #include <QStandardPaths>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <sqlite3.h>
 
 namespace {

@@ -75,8 +75,9 @@ void writeTextFile(const QString& path, const QString& text)
     // place: the flush is checked here, and fsync brings out what a file
     // system that allocates late reports only then.
     if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
-        const QString reason = file.error() != QFileDevice::NoError ? file.errorString()
-                                                                     : QString::fromLocal8Bit(std::strerror(errno));
+        const QString reason = file.error() != QFileDevice::NoError
+            ? file.errorString()
+            : QString::fromLocal8Bit(std::strerror(errno));
         file.cancelWriting();
         throw TextFileError(path, reason);
     }

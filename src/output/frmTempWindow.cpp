@@ -3,8 +3,8 @@
 
 #include "AppContext.h"
 #include "CenterForm.h"
-#include "DisplayLook.h"
 #include "CopySelection.h"
+#include "DisplayLook.h"
 #include "FontChoice.h"
 #include "Twips.h"
 

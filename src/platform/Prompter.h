@@ -15,8 +15,8 @@ inline const QString kTitle = QStringLiteral("Corvessa");
 class Prompter {
 public:
     virtual ~Prompter() = default;
-    virtual MsgAnswer message(const QString& text, MsgIcon icon, MsgButtons buttons = MsgButtons::Ok,
-        const QString& title = kTitle)
+    virtual MsgAnswer message(
+        const QString& text, MsgIcon icon, MsgButtons buttons = MsgButtons::Ok, const QString& title = kTitle)
         = 0;
     virtual void beep() = 0;
 };

@@ -10,8 +10,14 @@
 namespace Twips {
 inline constexpr int PerPixel = 15;
 
-inline int toPixels(double twips) { return static_cast<int>(std::lround(twips / PerPixel)); }
-inline int fromPixels(int pixels) { return pixels * PerPixel; }
+inline int toPixels(double twips)
+{
+    return static_cast<int>(std::lround(twips / PerPixel));
+}
+inline int fromPixels(int pixels)
+{
+    return pixels * PerPixel;
+}
 inline QRect rect(int left, int top, int width, int height)
 {
     // Edges are converted, not sizes, so neighbours that touch in twips touch on screen.

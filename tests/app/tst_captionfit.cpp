@@ -19,8 +19,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("widths");
         QTest::addColumn<qreal>("largest");
 
-        QTest::newRow("all fit at the largest") << QStringList { "Query", "&Next" } << QList<int> { 400, 400 }
-                                                << 9.0;
+        QTest::newRow("all fit at the largest")
+            << QStringList { "Query", "&Next" } << QList<int> { 400, 400 } << 9.0;
         for (const int width : { 40, 45, 52, 60, 66, 75, 90, 110 }) {
             QTest::addRow("one caption in %d px", width)
                 << QStringList { "Moving between pages" } << QList<int> { width * 2 } << 12.0;
@@ -28,9 +28,10 @@ private Q_SLOTS:
         QTest::newRow("the narrowest decides")
             << QStringList { "Text to look for", "&Previous", "To Section..." } << QList<int> { 90, 200, 60 }
             << 10.0;
-        QTest::newRow("sizes off the half points") << QStringList { "Whole Word" } << QList<int> { 52 } << 8.25;
-        QTest::newRow("none fits: the floor") << QStringList { "Click to move around" } << QList<int> { 10 }
-                                              << 9.0;
+        QTest::newRow("sizes off the half points")
+            << QStringList { "Whole Word" } << QList<int> { 52 } << 8.25;
+        QTest::newRow("none fits: the floor")
+            << QStringList { "Click to move around" } << QList<int> { 10 } << 9.0;
         QTest::newRow("a control without a caption")
             << QStringList { "", "Any Part" } << QList<int> { 0, 45 } << 9.0;
     }

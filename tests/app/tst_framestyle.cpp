@@ -24,10 +24,12 @@ private Q_SLOTS:
         QTest::newRow("translucent highlight")
             << QRectF(1.5, 8.5, 1879, 492) << translucent << QTransform() << QRect();
         QTest::newRow("small frame") << QRectF(0.5, 6.5, 73, 66) << translucent << QTransform() << QRect();
-        QTest::newRow("caption gap") << QRectF(0.5, 6.5, 233, 66) << shade << QTransform() << QRect(4, 0, 90, 14);
+        QTest::newRow("caption gap") << QRectF(0.5, 6.5, 233, 66) << shade << QTransform()
+                                     << QRect(4, 0, 90, 14);
         QTest::newRow("just larger than its corners")
             << QRectF(2.5, 2.5, 8, 8) << shade << QTransform() << QRect();
-        QTest::newRow("smaller than its corners") << QRectF(2.5, 2.5, 5, 3) << shade << QTransform() << QRect();
+        QTest::newRow("smaller than its corners")
+            << QRectF(2.5, 2.5, 5, 3) << shade << QTransform() << QRect();
         QTest::newRow("moved by whole pixels")
             << QRectF(0.5, 0.5, 300, 40) << shade << QTransform::fromTranslate(7, 3) << QRect();
         QTest::newRow("moved by half a pixel")

@@ -778,8 +778,8 @@ namespace {
 FoldedColumn mixedColumn()
 {
     FoldedColumn column;
-    column.build({ "The LORD said", QString("\u212Aelvin, the LORD's sign").toUtf8(), QString("STRA\u1E9EE").toUtf8(),
-        "plain kelvin@home", "", QString("\u00C9COLE lord").toUtf8() });
+    column.build({ "The LORD said", QString("\u212Aelvin, the LORD's sign").toUtf8(),
+        QString("STRA\u1E9EE").toUtf8(), "plain kelvin@home", "", QString("\u00C9COLE lord").toUtf8() });
     return column;
 }
 

@@ -523,8 +523,9 @@ private Q_SLOTS:
         QTest::newRow("sound, CR LF and a comment")
             << QByteArray("; mine\r\n[Settings]\r\nFontSize=12\r\n\r\n") << QString()
             << QByteArray("; mine\n[Settings]\nFontSize=12\n");
-        QTest::newRow("UTF-8 text is text") << QByteArray("[Settings]\nCommunityname=K\xC3\xB6ln\n") << QString()
-                                            << QByteArray("[Settings]\nCommunityname=K\xC3\xB6ln\n");
+        QTest::newRow("UTF-8 text is text")
+            << QByteArray("[Settings]\nCommunityname=K\xC3\xB6ln\n") << QString()
+            << QByteArray("[Settings]\nCommunityname=K\xC3\xB6ln\n");
         QTest::newRow("Latin-1 carried as UTF-8")
             << QByteArray("[Settings]\nCommunityname=K\xF6ln\n") << QStringLiteral("another code page")
             << QByteArray("[Settings]\nCommunityname=K\xC3\xB6ln\n");
@@ -541,7 +542,8 @@ private Q_SLOTS:
             << QByteArray("[Settings\nFontSize=\"12\nViewNote===\n\\\\\n") << QStringLiteral("not settings")
             << QByteArray();
         QTest::newRow("over 1 MiB") << QByteArray("[Settings]\n") + QByteArray(1100000, '\n')
-                                    << QStringLiteral("far more than settings take") << QByteArray("[Settings]\n");
+                                    << QStringLiteral("far more than settings take")
+                                    << QByteArray("[Settings]\n");
     }
     void unreadableFileRules()
     {

@@ -107,8 +107,8 @@ private Q_SLOTS:
         QFETCH(bool, wholeWord);
         QFETCH(int, landsOn);
         QFETCH(QString, selected);
-        const QStringList bodies { "Bajo el árbol de la vida.", "Un gato ÁGIL y negro.", "Dijo el ÑANDÚ grande.",
-            "Y él vino al pueblo.", "In der Straße steht ein Haus.", "Nada más." };
+        const QStringList bodies { "Bajo el árbol de la vida.", "Un gato ÁGIL y negro.",
+            "Dijo el ÑANDÚ grande.", "Y él vino al pueblo.", "In der Straße steht ein Haus.", "Nada más." };
         SearchHarness h(sectionsOf(bodies));
         QVERIFY(h.ready());
         h.standOn(6);

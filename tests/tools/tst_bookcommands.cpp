@@ -591,7 +591,9 @@ private Q_SLOTS:
         build.setWorkingDirectory(dir.path());
         build.start(QStringLiteral(CORVESSA_BOOK_TOOL), { "-", "big.mdb" });
         QVERIFY(build.waitForStarted());
-        build.write("@page 1\n" + QByteArray(QByteArray("A section of some length for the book. ").repeated(6) + "\n").repeated(30000));
+        build.write("@page 1\n"
+            + QByteArray(QByteArray("A section of some length for the book. ").repeated(6) + "\n")
+                  .repeated(30000));
         build.closeWriteChannel();
         QTRY_VERIFY_WITH_TIMEOUT(
             !QDir(dir.path()).entryList({ ".big.mdb.tmp-*" }, QDir::Files | QDir::Hidden).isEmpty()
