@@ -230,7 +230,7 @@ void NoteKeeper::merged(int id, const QString& section, int page)
     });
 }
 
-bool NoteKeeper::openElsewhere()
+QString NoteKeeper::lockPathFor(const QString& bookPath)
 {
     // One lock file per book, named by the book's full path, in the user's
     // runtime folder: it goes when the copy that holds it ends, even by a
@@ -238,12 +238,19 @@ bool NoteKeeper::openElsewhere()
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
         folder = QDir::tempPath();
-    const QString book = QFileInfo(bookPath()).canonicalFilePath();
+    const QString book = QFileInfo(bookPath).canonicalFilePath();
     if (book.isEmpty())
-        return false;
+        return {};
     const QByteArray name = QCryptographicHash::hash(book.toUtf8(), QCryptographicHash::Sha1).toHex();
-    auto lock = std::make_unique<QLockFile>(
-        folder + QStringLiteral("/corvessa-book-") + QString::fromLatin1(name) + QStringLiteral(".lock"));
+    return folder + QStringLiteral("/corvessa-book-") + QString::fromLatin1(name) + QStringLiteral(".lock");
+}
+
+bool NoteKeeper::openElsewhere()
+{
+    const QString path = lockPathFor(bookPath());
+    if (path.isEmpty())
+        return false;
+    auto lock = std::make_unique<QLockFile>(path);
     lock->setStaleLockTime(0); // held for the whole run: only a lock whose process is gone is stale
     if (lock->tryLock(0)) {
         m_openHere = std::move(lock);

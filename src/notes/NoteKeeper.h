@@ -50,6 +50,9 @@ public:
     static constexpr int kPauseMs = 1000; // after the last keystroke
     static constexpr int kMaxWaitMs = 2000; // after the first keystroke not yet written
     static constexpr int kRetryMs = 5000;
+    // The lock file that tells another copy of the program this book is
+    // open here; empty for a book that is not there.
+    static QString lockPathFor(const QString& bookPath);
 
     // Binds the box to the section of each page the view shows.
     NoteKeeper(AppContext& ctx, Book& book, PageView& page, NoteWidgets widgets, QObject* parent = nullptr);

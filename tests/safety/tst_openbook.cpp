@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "BookFiles.h"
 #include "Database.h"
 #include "NoteRecovery.h"
 #include "SafetyHarness.h"
@@ -9,39 +10,11 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QCryptographicHash>
-#include <QLockFile>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSettings>
-#include <QStandardPaths>
 
 namespace {
-QString noteIn(const QString& path, int id)
-{
-    Database db(path, Database::Mode::ReadOnly);
-    Statement read = db.prepare("SELECT note FROM tblMain WHERE ID = ?1");
-    read.bind(1, qint64(id));
-    return read.step() && !read.columnIsNull(0) ? QString::fromUtf8(read.columnText(0)) : QString();
-}
-
-bool lockedElsewhere(const QString& book)
-{
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    const QByteArray name
-        = QCryptographicHash::hash(QFileInfo(book).canonicalFilePath().toUtf8(), QCryptographicHash::Sha1)
-              .toHex();
-    QLockFile other(
-        folder + QStringLiteral("/corvessa-book-") + QString::fromLatin1(name) + QStringLiteral(".lock"));
-    if (other.tryLock(0)) {
-        other.unlock();
-        return false;
-    }
-    return true;
-}
-
 std::vector<FixtureSection> firstBook()
 {
     std::vector<FixtureSection> sections = BookFixture::numbered(8);

@@ -1,48 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "BookFiles.h"
 #include "Database.h"
 #include "NoteRecovery.h"
 #include "SafetyHarness.h"
 #include "TestMain.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLockFile>
-#include <QStandardPaths>
 
 namespace {
-QString noteIn(const QString& path, int id)
-{
-    Database db(path, Database::Mode::ReadOnly);
-    Statement read = db.prepare("SELECT note FROM tblMain WHERE ID = ?1");
-    read.bind(1, qint64(id));
-    return read.step() && !read.columnIsNull(0) ? QString::fromUtf8(read.columnText(0)) : QString();
-}
-
-// The lock another copy of the program would meet on this book.
-QString lockFor(const QString& book)
-{
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    const QByteArray name
-        = QCryptographicHash::hash(QFileInfo(book).canonicalFilePath().toUtf8(), QCryptographicHash::Sha1)
-              .toHex();
-    return folder + QStringLiteral("/corvessa-book-") + QString::fromLatin1(name) + QStringLiteral(".lock");
-}
-
-bool lockedElsewhere(const QString& book)
-{
-    QLockFile other(lockFor(book));
-    if (other.tryLock(0)) {
-        other.unlock();
-        return false;
-    }
-    return true;
-}
-
 std::vector<FixtureSection> bookWithANote()
 {
     std::vector<FixtureSection> sections = BookFixture::numbered(8);
