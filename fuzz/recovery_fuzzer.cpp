@@ -20,9 +20,10 @@ namespace {
 }
 
 QTemporaryDir* g_dir = nullptr;
-// Names the seeds use; no such files exist, and none need to.
-const QString kBook = QStringLiteral("/nonexistent/vorlend.mdb");
-const QString kOther = QStringLiteral("/nonexistent/other/vorlend.mdb");
+// Books as the seeds name them, by content and by the path older files
+// keyed them by; no such files exist, and none need to.
+const RecoveryBook kBook { QStringLiteral("sha256:0a"), QStringLiteral("/nonexistent/vorlend.mdb") };
+const RecoveryBook kOther { QStringLiteral("sha256:0b"), QStringLiteral("/nonexistent/other/vorlend.mdb") };
 }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
