@@ -166,6 +166,7 @@ private Q_SLOTS:
         QFile metainfo(m_prefix.filePath("share/metainfo/org.corvessa.Corvessa.metainfo.xml"));
         QVERIFY(metainfo.open(QIODevice::ReadOnly));
         const QByteArray xml = metainfo.readAll();
+        QVERIFY(xml.contains("<id>org.corvessa.corvessa</id>"));
         QVERIFY(xml.contains("<launchable type=\"desktop-id\">org.corvessa.Corvessa.desktop</launchable>"));
         QVERIFY(xml.contains("<release version=\"" CORVESSA_VERSION "\""));
         QVERIFY(xml.contains("<project_license>GPL-3.0-or-later</project_license>"));
@@ -196,15 +197,12 @@ private Q_SLOTS:
         const Run result
             = run(program, arguments << m_prefix.filePath(file), QProcessEnvironment::systemEnvironment());
         QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
-        // Every remark fails but one: the pedantic note on the capital in the
-        // component's name, which is the desktop file name the program and
-        // the desktop match windows by.
+        // Every remark fails, the pedantic ones included.
         for (const QString& line : (result.out + result.err).split(QLatin1Char('\n'))) {
             const bool remark = line.contains(QStringLiteral("warning"))
                 || line.contains(QStringLiteral("error"))
                 || QRegularExpression(QStringLiteral("^[EWIP]: ")).match(line).hasMatch();
-            QVERIFY2(
-                !remark || line.contains(QStringLiteral("cid-contains-uppercase-letter")), qPrintable(line));
+            QVERIFY2(!remark, qPrintable(line));
         }
     }
 
