@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the icon's PNG sizes from its SVG, for desktops and icon themes that
-# want pixels (hicolor themes look for 48x48 at least, so the sizes start below that and go up to 256). The PNGs
-# are committed, so building needs no SVG renderer; run this after editing the
-# SVG (needs rsvg-convert, Debian's librsvg2-bin).
+# want pixels (hicolor themes look for 48x48 at least; the sizes run from 16
+# to 256). The PNGs are committed, so building needs no SVG renderer; run this
+# after editing the SVG (needs rsvg-convert, Debian's librsvg2-bin).
 set -euo pipefail
 cd "$(dirname "$0")/../packaging"
 svg=org.corvessa.Corvessa.svg
