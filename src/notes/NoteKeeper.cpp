@@ -259,19 +259,20 @@ bool NoteKeeper::openElsewhere()
     return lock->error() == QLockFile::LockFailedError;
 }
 
-bool NoteKeeper::settleForExit(bool unattended)
+bool NoteKeeper::flushBeforeLeaving(bool tell, QString* error)
 {
     if (m_ownCopyDue && cursor().hasPendingNote())
-        makeOwnCopy(!unattended);
-    bool written = false;
+        makeOwnCopy(tell);
+    // The caller's question is the one message about a refusal; the cursor's
+    // own report of a failed write would only come first and say the same.
+    const QSignalBlocker quiet(&cursor());
+    return cursor().flushNote(error);
+}
+
+bool NoteKeeper::settleForExit(bool unattended)
+{
     QString error;
-    {
-        // The question below is the one message about it; the cursor's own
-        // report of a failed write would only come first and say the same.
-        const QSignalBlocker quiet(&cursor());
-        written = cursor().flushNote(&error);
-    }
-    if (written)
+    if (flushBeforeLeaving(!unattended, &error))
         return true;
     // A reader's note is never dropped without the reader saying so; with
     // nobody to ask, it goes where the next start finds it.
@@ -292,15 +293,8 @@ bool NoteKeeper::settleForExit(bool unattended)
 
 bool NoteKeeper::settleForSwitch()
 {
-    if (m_ownCopyDue && cursor().hasPendingNote())
-        makeOwnCopy(true);
-    bool written = false;
     QString error;
-    {
-        const QSignalBlocker quiet(&cursor());
-        written = cursor().flushNote(&error);
-    }
-    if (written)
+    if (flushBeforeLeaving(true, &error))
         return true;
     const bool kept = keepPendingNotes();
     // Enter keeps the book open, and with it the note.

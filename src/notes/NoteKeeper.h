@@ -120,6 +120,10 @@ private:
     QString bookPath() const;
     RecoveryBook recoveryBook();
     bool makeOwnCopy(bool tell);
+    // Writes the pending note before the book is left (making the reader's
+    // own copy first where one is due); false, with the reason, when the
+    // book refused it.
+    bool flushBeforeLeaving(bool tell, QString* error);
     void reopenOn(const QString& path);
 
     AppContext& m_ctx;

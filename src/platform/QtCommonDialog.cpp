@@ -151,8 +151,13 @@ bool QtCommonDialog::ShowSave()
                     dialog.setDefaultSuffix(suffixOf(entries.at(index).patterns));
             });
     }
+    return runFileDialog(dialog);
+}
+
+bool QtCommonDialog::runFileDialog(QFileDialog& dialog)
+{
     dialog.setDirectory(startFolder(InitDir));
-    // A name kept from the last save opens where that file was, as the
+    // A name kept from the last choice opens where that file was, as the
     // desktop's own dialog does.
     if (!FileName.isEmpty()) {
         const QFileInfo previous(FileName);
@@ -178,17 +183,7 @@ bool QtCommonDialog::ShowOpen()
             filters.append(qtNameFilter(entry));
         dialog.setNameFilters(filters);
     }
-    dialog.setDirectory(startFolder(InitDir));
-    if (!FileName.isEmpty()) {
-        const QFileInfo previous(FileName);
-        if (previous.isAbsolute() && previous.dir().exists())
-            dialog.setDirectory(previous.absolutePath());
-        dialog.selectFile(previous.fileName());
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return cancelled();
-    FileName = QDir::toNativeSeparators(QFileInfo(dialog.selectedFiles().first()).absoluteFilePath());
-    return true;
+    return runFileDialog(dialog);
 }
 
 bool QtCommonDialog::ShowFont()

@@ -13,6 +13,8 @@
 
 class QPrinter;
 
+class QFileDialog;
+
 class QtCommonDialog final : public CommonDialog {
 public:
     // Dialogs open over parent, or over the active window when there is none.
@@ -38,6 +40,9 @@ public:
 
 private:
     QWidget* dialogParent() const;
+    // Opens where the last chosen file was (or InitDir), and keeps the choice
+    // in FileName.
+    bool runFileDialog(QFileDialog& dialog);
 
     QPointer<QWidget> m_parent;
     std::unique_ptr<QPrinter> m_printer;
