@@ -101,6 +101,30 @@ struct SmallDisk {
 // the program goes on where it can; a failed open never changes a byte.
 class TestBadFiles : public QObject {
     Q_OBJECT
+    // The feast wizard walked by mouse to its last step, the topic "text",
+    // with the writings of these rows chosen.
+    static void feastAtItsLastStep(SafetyHarness& h, std::initializer_list<int> rows)
+    {
+        h.window->controls().mnuTools[6]->trigger();
+        frmFeast* wizard = h.feast->wizard();
+        QVERIFY(wizard && QTest::qWaitForWindowActive(wizard));
+        QTest::mouseClick(wizard->cmdNext[0], Qt::LeftButton);
+        QTest::mouseClick(wizard->cmdNext[1], Qt::LeftButton);
+        wizard->cmbNumber->setCurrentIndex(0);
+        QTest::mouseClick(wizard->cmdNext[2], Qt::LeftButton);
+        wizard->txtConcept->setText(QStringLiteral("text"));
+        QTest::mouseClick(wizard->cmdNext[3], Qt::LeftButton);
+        frmFeastSelect* select = wizard->selectWindow();
+        QVERIFY(select && QTest::qWaitForWindowActive(select));
+        for (int row : rows) {
+            QListWidgetItem* item = select->lstFeast->item(row);
+            QTest::mouseClick(select->lstFeast->viewport(), Qt::LeftButton, {},
+                select->lstFeast->visualItemRect(item).center());
+        }
+        QTest::mouseClick(select->cmdFeastSelect[1], Qt::LeftButton);
+        QCOMPARE(wizard->CurrentStep, 5);
+    }
+
 private Q_SLOTS:
     void badBookRefused_data()
     {
@@ -531,23 +555,10 @@ private Q_SLOTS:
         h.prompter.expect(MsgAnswer::Ok);
 
         if (feast) {
-            h.window->controls().mnuTools[6]->trigger();
-            frmFeast* wizard = h.feast->wizard();
-            QVERIFY(wizard && QTest::qWaitForWindowActive(wizard));
-            QTest::mouseClick(wizard->cmdNext[0], Qt::LeftButton);
-            QTest::mouseClick(wizard->cmdNext[1], Qt::LeftButton);
-            wizard->cmbNumber->setCurrentIndex(0);
-            QTest::mouseClick(wizard->cmdNext[2], Qt::LeftButton);
-            wizard->txtConcept->setText(QStringLiteral("text"));
-            QTest::mouseClick(wizard->cmdNext[3], Qt::LeftButton);
-            frmFeastSelect* select = wizard->selectWindow();
-            QVERIFY(select && QTest::qWaitForWindowActive(select));
-            QListWidgetItem* item = select->lstFeast->item(0);
-            QTest::mouseClick(select->lstFeast->viewport(), Qt::LeftButton, {},
-                select->lstFeast->visualItemRect(item).center());
-            QTest::mouseClick(select->cmdFeastSelect[1], Qt::LeftButton);
-            QCOMPARE(wizard->CurrentStep, 5);
-            QTest::mouseClick(wizard->cmdOutput[1], Qt::LeftButton);
+            feastAtItsLastStep(h, { 0 });
+            if (QTest::currentTestFailed())
+                return;
+            QTest::mouseClick(h.feast->wizard()->cmdOutput[1], Qt::LeftButton);
         } else {
             h.window->controls().mnuFile[2]->trigger();
         }
@@ -590,25 +601,10 @@ private Q_SLOTS:
         h.dialog.choosePrinter(1);
         h.prompter.expect(MsgAnswer::Ok);
         if (feast) {
-            h.window->controls().mnuTools[6]->trigger();
-            frmFeast* wizard = h.feast->wizard();
-            QVERIFY(wizard && QTest::qWaitForWindowActive(wizard));
-            QTest::mouseClick(wizard->cmdNext[0], Qt::LeftButton);
-            QTest::mouseClick(wizard->cmdNext[1], Qt::LeftButton);
-            wizard->cmbNumber->setCurrentIndex(0);
-            QTest::mouseClick(wizard->cmdNext[2], Qt::LeftButton);
-            wizard->txtConcept->setText(QStringLiteral("text"));
-            QTest::mouseClick(wizard->cmdNext[3], Qt::LeftButton);
-            frmFeastSelect* select = wizard->selectWindow();
-            QVERIFY(select && QTest::qWaitForWindowActive(select));
-            for (int row : { 0, 1 }) {
-                QListWidgetItem* item = select->lstFeast->item(row);
-                QTest::mouseClick(select->lstFeast->viewport(), Qt::LeftButton, {},
-                    select->lstFeast->visualItemRect(item).center());
-            }
-            QTest::mouseClick(select->cmdFeastSelect[1], Qt::LeftButton);
-            QCOMPARE(wizard->CurrentStep, 5);
-            QTest::mouseClick(wizard->cmdOutput[0], Qt::LeftButton);
+            feastAtItsLastStep(h, { 0, 1 });
+            if (QTest::currentTestFailed())
+                return;
+            QTest::mouseClick(h.feast->wizard()->cmdOutput[0], Qt::LeftButton);
         } else {
             h.window->controls().mnuFile[0]->trigger();
         }
