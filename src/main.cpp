@@ -40,6 +40,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -232,9 +233,15 @@ int main(int argc, char** argv)
         },
         Qt::QueuedConnection);
     Safeguards safeguards(window);
-    // Once the window is up: the notices about the book and the notes kept
-    // from an earlier run.
-    QTimer::singleShot(0, &noteKeeper, &NoteKeeper::checkAtStart);
+    // Once the first page is on screen: the notices about the book and the
+    // notes kept from an earlier run. Their probes of the file and the lock
+    // (a write made durable) would otherwise come before the first paint.
+    bool checked = false;
+    const auto checkAtStart = [&checked, &noteKeeper] {
+        if (std::exchange(checked, true))
+            return;
+        QTimer::singleShot(0, &noteKeeper, &NoteKeeper::checkAtStart);
+    };
 
     // The splash stays until the first page is on screen.
     FirstPaint firstPage(window.controls().txtMain->viewport(), [&] {
@@ -244,6 +251,7 @@ int main(int argc, char** argv)
         }
         splash.reset();
         restOfBook.open();
+        checkAtStart();
         if (options.isSet(probe)) {
             cursor.recordCount(); // waits for the rest of the book
             std::printf("peak-kib %ld\n", peakMemoryKib());
@@ -253,8 +261,11 @@ int main(int argc, char** argv)
     });
     window.show();
     // Where the desktop never paints the window (it opens minimized), the
-    // rest is read all the same.
-    QTimer::singleShot(1000, &app, [&restOfBook] { restOfBook.open(); });
+    // rest is read and the book checked all the same.
+    QTimer::singleShot(1000, &app, [&restOfBook, &checkAtStart] {
+        restOfBook.open();
+        checkAtStart();
+    });
     const int status = app.exec();
     // A signal-driven end that could not keep everything is not a success.
     return status == 0 && (window.lostAtEnd() || noteKeeper.lostAtEnd()) ? 1 : status;

@@ -373,8 +373,8 @@ bool NoteKeeper::bookWritable(const QString& path)
 
 void NoteKeeper::checkAtStart()
 {
-    // Runs before the first page is painted: asking for the count here would
-    // hold the window until the whole book is read.
+    // Runs while the rest of the book is still being read: asking for the
+    // count here would hold the window until it is.
     if (cursor().sourceIsTable() && cursor().isEmpty()) {
         // Nothing to read and no section to hold a note: the box takes no typing.
         m_w.txtNote->setReadOnly(true);
