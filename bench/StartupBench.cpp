@@ -74,8 +74,8 @@ void runStartupBench(const QString& book, bool large)
     }
     const QStringList programArguments { QStringLiteral("--book"), book,
         QStringLiteral("--quit-after-first-page") };
-    std::vector<double> ours, bare, oursPeak, barePeak, oursCpu, bareCpu;
-    constexpr int kRuns = 11;
+    std::vector<double> ours, bare, oursPeak, barePeak, oursCpu, bareCpu, ratios, cpuRatios;
+    constexpr int kRuns = 15;
     for (int i = 0; i < kRuns; ++i) {
         // Alternating which goes first, so both see the same machine.
         Run a, b;
@@ -96,12 +96,18 @@ void runStartupBench(const QString& book, bool large)
         barePeak.push_back(b.peakMib);
         oursCpu.push_back(a.cpuMs);
         bareCpu.push_back(b.cpuMs);
+        ratios.push_back(a.ms / b.ms);
+        if (a.cpuMs > 0 && b.cpuMs > 0)
+            cpuRatios.push_back(a.cpuMs / b.cpuMs);
     }
-    const Paired start { medianOf(ours), medianOf(bare) };
+    // The ratio is the median of the pairs' own: a pair shares the machine's
+    // moment, which the medians of each side do not.
+    const Paired start { medianOf(ours), medianOf(bare), medianOf(ratios) };
     reportPair("process start to first page painted", start, "bare Qt window, one page", 1.15);
     // The same start in CPU time of the main thread: steadier than the clock
     // on a busy machine.
-    reportPair("  main thread's CPU time to it", Paired { medianOf(oursCpu), medianOf(bareCpu) },
+    reportPair("  main thread's CPU time to it",
+        Paired { medianOf(oursCpu), medianOf(bareCpu), cpuRatios.empty() ? -1 : medianOf(cpuRatios) },
         "bare Qt window, one page");
     const Paired peak { medianOf(oursPeak), medianOf(barePeak) };
     if (large) {

@@ -11,6 +11,7 @@
 #include "FillTables.h"
 #include "FirstPaint.h"
 #include "FontConfigWarmup.h"
+#include "FramePrefault.h"
 #include "Navigation.h"
 #include "NoteKeeper.h"
 #include "Notes.h"
@@ -205,6 +206,7 @@ int main(int argc, char** argv)
 
     if (!window.load(splash.get()))
         return 1;
+    FramePrefault frame(window);
 
     PageView page(ctx, book,
         PageWidgets { &window, window.controls().txtMain, window.controls().txtFind,
@@ -249,6 +251,7 @@ int main(int argc, char** argv)
             std::printf("painted\ncpu-ms %.1f\n", threadCpuMs());
             std::fflush(stdout);
         }
+        frame.finish();
         splash.reset();
         restOfBook.open();
         checkAtStart();

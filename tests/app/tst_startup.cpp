@@ -5,6 +5,7 @@
 #include "DeferredPrintSink.h"
 #include "FillTables.h"
 #include "FirstPaint.h"
+#include "FramePrefault.h"
 #include "MainHarness.h"
 #include "RecordingPrintSink.h"
 #include "ScriptedPrompter.h"
@@ -13,13 +14,17 @@
 #include "TestMain.h"
 #include "frmSplash.h"
 
+#include <QBackingStore>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 // Runs a test from a folder of its own, so the book search's tries of the
@@ -41,11 +46,57 @@ StoredSettings readBack(const QString& iniPath)
     SettingsStore(iniPath).LoadSettings(settings);
     return settings;
 }
+
+// How many of the pages under an image are in memory.
+std::pair<size_t, size_t> residentPages(const QImage& image)
+{
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto bits = reinterpret_cast<uintptr_t>(image.constBits());
+    const uintptr_t start = bits & ~(page - 1);
+    const size_t length = bits + size_t(image.sizeInBytes()) - start;
+    std::vector<unsigned char> in((length + page - 1) / page);
+    if (mincore(reinterpret_cast<void*>(start), length, in.data()) != 0)
+        return { 0, 0 };
+    size_t resident = 0;
+    for (const unsigned char flags : in)
+        resident += flags & 1;
+    return { resident, in.size() };
+}
 }
 
 class TestStartup : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The frame of a large window is mapped before its first paint, and the
+    // paint draws into that same frame rather than making another.
+    void frameMappedBeforeTheFirstPaint()
+    {
+        QWidget window;
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, QColor(10, 120, 200));
+        window.setPalette(palette);
+        window.resize(1600, 1000);
+        FramePrefault frame(window);
+        if (!frame.finish())
+            QSKIP("this platform or kernel has no frame to map ahead");
+        const auto* image = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
+        QVERIFY(image);
+        const uchar* bits = image->constBits();
+        const auto [resident, pages] = residentPages(*image);
+        QVERIFY(pages > 1000);
+        QCOMPARE(resident, pages);
+
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.repaint();
+        const auto* painted = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
+        QVERIFY(painted);
+        QCOMPARE(painted->constBits(), bits);
+        QCOMPARE(painted->size(), QSize(1600, 1000));
+        QCOMPARE(QColor(painted->pixel(800, 500)), QColor(10, 120, 200));
+    }
+
     // The printer is made on the first print, and every kind of print and a
     // batch reach it, so drawn pages stay text and a batch stays one file.
     void deferredPrinterPassesEverythingOn()
