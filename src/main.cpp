@@ -12,6 +12,7 @@
 #include "FirstPaint.h"
 #include "FontConfigWarmup.h"
 #include "FramePrefault.h"
+#include "ImagePluginWarmup.h"
 #include "Navigation.h"
 #include "NoteKeeper.h"
 #include "Notes.h"
@@ -153,6 +154,7 @@ int main(int argc, char** argv)
     std::optional<FontConfigWarmup> fonts(std::in_place);
     QApplication app(argc, argv);
     fonts.reset();
+    ImagePluginWarmup imagePlugins;
     // The desktop matches the windows to the desktop entry by this name (on
     // Wayland there is nothing else to match them by).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.corvessa.Corvessa"));
