@@ -228,6 +228,7 @@ int main(int argc, char** argv)
     // have on opening.
     if (!page.open())
         return 1;
+    noteKeeper.lockAhead();
     RecordCursor& cursor = book.cursor();
     QObject::connect(
         &cursor, &RecordCursor::loadFailed, &app,

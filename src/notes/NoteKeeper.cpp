@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
+#include <system_error>
 
 namespace {
 QString excerpt(const QString& text)
@@ -245,18 +246,45 @@ QString NoteKeeper::lockPathFor(const QString& bookPath)
     return folder + QStringLiteral("/corvessa-book-") + QString::fromLatin1(name) + QStringLiteral(".lock");
 }
 
+NoteKeeper::LockTry NoteKeeper::tryLockAt(const QString& path)
+{
+    LockTry tried;
+    auto lock = std::make_unique<QLockFile>(path);
+    lock->setStaleLockTime(0); // held for the whole run: only a lock whose process is gone is stale
+    if (lock->tryLock(0))
+        tried.lock = std::move(lock);
+    else
+        tried.heldElsewhere = lock->error() == QLockFile::LockFailedError;
+    return tried;
+}
+
+void NoteKeeper::lockAhead()
+{
+    if (m_lockAhead.valid() || m_openHere)
+        return;
+    m_lockAheadPath = lockPathFor(bookPath());
+    if (m_lockAheadPath.isEmpty())
+        return;
+    try {
+        m_lockAhead = std::async(std::launch::async, &NoteKeeper::tryLockAt, m_lockAheadPath);
+    } catch (const std::system_error&) {
+        m_lockAheadPath.clear(); // no thread to spare: checkAtStart takes it itself
+    }
+}
+
 bool NoteKeeper::openElsewhere()
 {
     const QString path = lockPathFor(bookPath());
+    // A lock taken ahead for another book than this one is let go.
+    LockTry ahead = m_lockAhead.valid() ? m_lockAhead.get() : LockTry {};
     if (path.isEmpty())
         return false;
-    auto lock = std::make_unique<QLockFile>(path);
-    lock->setStaleLockTime(0); // held for the whole run: only a lock whose process is gone is stale
-    if (lock->tryLock(0)) {
-        m_openHere = std::move(lock);
-        return false;
-    }
-    return lock->error() == QLockFile::LockFailedError;
+    LockTry tried
+        = m_lockAheadPath == path && (ahead.lock || ahead.heldElsewhere) ? std::move(ahead) : tryLockAt(path);
+    m_lockAheadPath.clear();
+    if (tried.lock)
+        m_openHere = std::move(tried.lock);
+    return tried.heldElsewhere;
 }
 
 bool NoteKeeper::flushBeforeLeaving(bool tell, QString* error)

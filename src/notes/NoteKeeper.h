@@ -29,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <future>
 #include <memory>
 
 class QLockFile;
@@ -64,6 +65,10 @@ public:
     // empty-book, read-only and open-elsewhere notices, then each recovered
     // note.
     void checkAtStart();
+    // Takes the second-copy lock on another thread, for checkAtStart to
+    // find taken: making the lock file durable waits on the disk, which the
+    // window's first paint and the reader's first click should not.
+    void lockAhead();
 
     // For the end of the run: writes the pending note. When the book
     // refuses it, keeps it in the recovery file and, unless nobody is there
@@ -135,6 +140,13 @@ private:
     QElapsedTimer m_unsavedSince; // valid while typing waits to be written
     QElapsedTimer m_sinceFailure; // valid while the book refuses the note
     std::unique_ptr<QLockFile> m_openHere; // says to other copies that this one has the book open
+    struct LockTry {
+        std::unique_ptr<QLockFile> lock; // held: the book is open here only
+        bool heldElsewhere = false;
+    };
+    static LockTry tryLockAt(const QString& path);
+    QString m_lockAheadPath;
+    std::future<LockTry> m_lockAhead;
     bool m_showing = false; // the box is being filled with the section's note
     bool m_lostAtEnd = false;
     bool m_kept = false; // the recovery file may hold notes of this book

@@ -90,12 +90,22 @@ private Q_SLOTS:
     }
 
     // A second copy on the same book says so once at start; the first,
-    // alone until then, says nothing.
+    // alone until then, says nothing. Start-up takes the lock ahead, on
+    // another thread, for the check to find.
+    void secondCopySaysSoAtStart_data()
+    {
+        QTest::addColumn<bool>("ahead");
+        QTest::newRow("lock taken by the check") << false;
+        QTest::newRow("lock taken ahead") << true;
+    }
     void secondCopySaysSoAtStart()
     {
+        QFETCH(bool, ahead);
         ReadingHarness first(keptBook());
         first.start();
         QVERIFY(first.ready());
+        if (ahead)
+            first.keeper->lockAhead();
         first.keeper->checkAtStart();
         QVERIFY(first.prompter.messages.isEmpty());
 
@@ -103,6 +113,8 @@ private Q_SLOTS:
         second.ctx.bookPath = first.book.path();
         second.start();
         QVERIFY(second.ready());
+        if (ahead)
+            second.keeper->lockAhead();
         second.prompter.expect(MsgAnswer::Ok);
         second.keeper->checkAtStart();
         QCOMPARE(second.prompter.messages.size(), 1);
@@ -117,6 +129,8 @@ private Q_SLOTS:
         second.keeper.reset(); // the second copy ends too
         third.start();
         QVERIFY(third.ready());
+        if (ahead)
+            third.keeper->lockAhead();
         third.keeper->checkAtStart();
         QVERIFY(third.prompter.messages.isEmpty());
     }
