@@ -13,6 +13,7 @@
 #include "FontConfigWarmup.h"
 #include "FramePrefault.h"
 #include "ImagePluginWarmup.h"
+#include "ImmediateMnemonics.h"
 #include "Navigation.h"
 #include "NoteKeeper.h"
 #include "Notes.h"
@@ -159,6 +160,8 @@ int main(int argc, char** argv)
     // Wayland there is nothing else to match them by).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.corvessa.Corvessa"));
     QApplication::setWindowIcon(bookEmblemIcon());
+    ImmediateMnemonics mnemonics;
+    app.installEventFilter(&mnemonics);
 
     QtPrompter prompter;
     QtCommonDialog cdlPrint;

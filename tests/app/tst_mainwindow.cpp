@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DataControl.h"
+#include "ImmediateMnemonics.h"
 #include "MainHarness.h"
 #include "TestMain.h"
 
@@ -14,6 +15,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 
 namespace {
 QString accessibleName(QWidget* widget)
@@ -39,6 +41,56 @@ QStringList entries(const QMenu* menu)
 class TestMainWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A button's mnemonic presses it within the key's own handling, not
+    // after Qt's 100 ms of showing it held down.
+    void mnemonicPressesAtOnce_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Find Next") << "cmdFind(0)" << int(Qt::Key_N);
+        QTest::newRow("Find Last") << "cmdFind(3)" << int(Qt::Key_L);
+        QTest::newRow("Query") << "cmdQuery(0)" << int(Qt::Key_Q);
+        QTest::newRow("UnQuery") << "cmdQuery(1)" << int(Qt::Key_U);
+    }
+    void mnemonicPressesAtOnce()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        ImmediateMnemonics mnemonics;
+        qApp->installEventFilter(&mnemonics);
+        MainHarness h;
+        QVERIFY(h.show());
+        auto* pressed = h.window->findChild<QPushButton*>(button);
+        QVERIFY(pressed);
+        QSignalSpy clicked(pressed, &QAbstractButton::clicked);
+        QTest::keyClick(h.window.get(), Qt::Key(key), Qt::AltModifier);
+        QCOMPARE(clicked.count(), 1);
+        QTest::qWait(150); // nothing more comes of it later
+        QCOMPARE(clicked.count(), 1);
+        h.prompter.messages.clear();
+    }
+
+    // Where two buttons share a mnemonic, it moves the focus between them
+    // and presses neither, as Qt does.
+    void sharedMnemonicOnlyMovesTheFocus()
+    {
+        ImmediateMnemonics mnemonics;
+        qApp->installEventFilter(&mnemonics);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* one = new QPushButton(QStringLiteral("&Same"), &window);
+        auto* two = new QPushButton(QStringLiteral("&Second"), &window);
+        layout->addWidget(one);
+        layout->addWidget(two);
+        QVERIFY(showActive(&window));
+        QSignalSpy firstClicked(one, &QAbstractButton::clicked);
+        QSignalSpy secondClicked(two, &QAbstractButton::clicked);
+        QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
+        QTest::qWait(150);
+        QCOMPARE(firstClicked.count() + secondClicked.count(), 0);
+        QVERIFY(one->hasFocus() || two->hasFocus());
+    }
+
     void controls_data()
     {
         QTest::addColumn<QString>("name");
