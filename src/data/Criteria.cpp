@@ -7,6 +7,7 @@
 
 #include <QThread>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <thread>
 
@@ -338,7 +339,7 @@ private:
         std::vector<char>& out, bool exact, const char* only) const
     {
         const int end = m_first + m_rows;
-        if (const std::optional<QByteArray> infix = pattern.plainInfix()) {
+        if (const std::optional<QByteArray>& infix = pattern.plainInfix()) {
             // The usual find, "*text*": one substring scan over the column.
             column.markRowsContaining(*infix, m_first, end, out.data(), only);
             for (char& v : out)
@@ -373,6 +374,15 @@ private:
     int m_first;
     int m_rows;
 };
+
+// Below this much text, evaluation stays on the calling thread.
+constexpr qsizetype kShareBytes = 1024 * 1024;
+
+// Asked only for a large evaluation: the answer costs a system call.
+int usableCores()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, 4);
+}
 
 } // namespace
 
@@ -431,10 +441,9 @@ void Criteria::evaluateRows(
     // A large rest (a query over a large book, a find that runs far) is
     // shared among the cores this process may use: each takes a stretch of
     // rows of about the same text and writes only its own marks.
-    constexpr qsizetype kShareBytes = 1024 * 1024;
-    const int cores = std::clamp(QThread::idealThreadCount(), 1, 4);
     const qsizetype restBytes = blocks && firstEnd < end ? bodies.bytesOf(firstEnd, end) : 0;
-    if (cores < 2 || restBytes < kShareBytes) {
+    const int cores = restBytes < kShareBytes ? 1 : usableCores();
+    if (cores < 2) {
         evaluatePart(firstEnd, end);
         return;
     }
@@ -448,6 +457,40 @@ void Criteria::evaluateRows(
     evaluatePart(bounds[0], bounds[1]);
     for (std::thread& helper : helpers)
         helper.join();
+}
+
+int Criteria::findRow(const CriteriaTable& table, int first, int end, bool forward) const
+{
+    first = std::max(first, 0);
+    end = std::min(end, table.rowCount());
+    if (!m_root || first >= end)
+        return -1;
+    // The usual find, "body LIKE '*text*'": a substring search that stops at
+    // its hit, without marks and without the evaluator. A range of much
+    // text is marked by all the cores instead, where there are several.
+    const Node& node = *m_root;
+    if (node.kind == Node::Kind::Like && node.left.isField()
+        && (node.left.field == BookField::Body || node.left.field == BookField::Note)) {
+        const std::optional<QByteArray>& infix = node.pattern->plainInfix();
+        if (infix && !infix->isEmpty()) {
+            const FoldedColumn& column = table.folded(node.left.field);
+            if (column.rowCount() == table.rowCount()
+                && (column.bytesOf(first, end) < kShareBytes || usableCores() < 2))
+                return forward ? column.firstRowContaining(*infix, first, end)
+                               : column.lastRowContaining(*infix, first, end);
+        }
+    }
+    std::vector<char> marks;
+    evaluateRows(table, first, end, marks);
+    if (forward) {
+        const void* hit = std::memchr(marks.data(), 1, marks.size());
+        return hit ? first + int(static_cast<const char*>(hit) - marks.data()) : -1;
+    }
+    for (int r = end - first - 1; r >= 0; --r) {
+        if (marks[size_t(r)])
+            return first + r;
+    }
+    return -1;
 }
 
 bool Criteria::matchesRow(const CriteriaTable& table, int row) const
