@@ -6,10 +6,11 @@
 #include "LikePattern.h"
 
 #include <QThread>
+#include <QThreadPool>
 #include <algorithm>
 #include <cstring>
+#include <latch>
 #include <limits>
-#include <thread>
 
 // Null follows SQL's three-valued logic: a comparison or LIKE with a Null
 // value is Unknown, NOT Unknown is Unknown, and only True selects a row. So
@@ -384,6 +385,19 @@ int usableCores()
     return std::clamp(QThread::idealThreadCount(), 1, 4);
 }
 
+// The threads that share a large evaluation, kept between evaluations:
+// starting them anew took about a tenth of a find that runs through the book.
+// Our own pool, so that nothing else queued in the global one delays a find.
+QThreadPool& helpers()
+{
+    struct Pool {
+        Pool() { threads.setMaxThreadCount(3); }
+        QThreadPool threads;
+    };
+    static Pool pool;
+    return pool.threads;
+}
+
 } // namespace
 
 Criteria::Criteria(Criteria&&) noexcept = default;
@@ -451,12 +465,15 @@ void Criteria::evaluateRows(
     for (int part = 1; part < cores; ++part)
         bounds.push_back(std::max(bounds.back(), bodies.rowsWithin(bounds.back(), end, restBytes / cores)));
     bounds.push_back(end);
-    std::vector<std::thread> helpers;
-    for (size_t part = 1; part + 1 < bounds.size(); ++part)
-        helpers.emplace_back(evaluatePart, bounds[part], bounds[part + 1]);
+    std::latch done(std::ptrdiff_t(bounds.size() - 2));
+    for (size_t part = 1; part + 1 < bounds.size(); ++part) {
+        helpers().start([&evaluatePart, &done, from = bounds[part], to = bounds[part + 1]] {
+            evaluatePart(from, to);
+            done.count_down();
+        });
+    }
     evaluatePart(bounds[0], bounds[1]);
-    for (std::thread& helper : helpers)
-        helper.join();
+    done.wait();
 }
 
 int Criteria::findRow(const CriteriaTable& table, int first, int end, bool forward) const
