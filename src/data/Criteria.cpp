@@ -483,16 +483,16 @@ int Criteria::findRow(const CriteriaTable& table, int first, int end, bool forwa
     if (!m_root || first >= end)
         return -1;
     // The usual find, "body LIKE '*text*'": a substring search that stops at
-    // its hit, without marks and without the evaluator. A range of much
-    // text is marked by all the cores instead, where there are several.
+    // its hit, without marks and without the evaluator. It runs at the speed
+    // of the memory on one core, so it is not shared: waking other threads
+    // costs more than they save, even over the whole of a long book.
     const Node& node = *m_root;
     if (node.kind == Node::Kind::Like && node.left.isField()
         && (node.left.field == BookField::Body || node.left.field == BookField::Note)) {
         const std::optional<QByteArray>& infix = node.pattern->plainInfix();
         if (infix && !infix->isEmpty()) {
             const FoldedColumn& column = table.folded(node.left.field);
-            if (column.rowCount() == table.rowCount()
-                && (column.bytesOf(first, end) < kShareBytes || usableCores() < 2))
+            if (column.rowCount() == table.rowCount())
                 return forward ? column.firstRowContaining(*infix, first, end)
                                : column.lastRowContaining(*infix, first, end);
         }

@@ -1069,7 +1069,8 @@ void TestCriteria::largeTableAgreesWithPlainScan()
             if (bool(marks[size_t(r)]) != criteria.matchesRow(table, r))
                 QFAIL(qPrintable(QStringLiteral("%1 on row %2").arg(text).arg(r)));
         }
-        // A find over much text, marked by several cores, and over a little.
+        // Over much text (the general criteria shared among the cores, a
+        // plain find searched on one) and over a little.
         const auto firstMark = std::find(marks.begin(), marks.end(), 1);
         const auto lastMark = std::find(marks.rbegin(), marks.rend(), 1);
         QCOMPARE(criteria.findRow(table, 0, rows, true),
