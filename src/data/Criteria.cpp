@@ -6,9 +6,11 @@
 #include "LikePattern.h"
 
 #include <QThread>
+#include <QThreadPool>
 #include <algorithm>
+#include <cstring>
+#include <latch>
 #include <limits>
-#include <thread>
 
 // Null follows SQL's three-valued logic: a comparison or LIKE with a Null
 // value is Unknown, NOT Unknown is Unknown, and only True selects a row. So
@@ -338,7 +340,7 @@ private:
         std::vector<char>& out, bool exact, const char* only) const
     {
         const int end = m_first + m_rows;
-        if (const std::optional<QByteArray> infix = pattern.plainInfix()) {
+        if (const std::optional<QByteArray>& infix = pattern.plainInfix()) {
             // The usual find, "*text*": one substring scan over the column.
             column.markRowsContaining(*infix, m_first, end, out.data(), only);
             for (char& v : out)
@@ -373,6 +375,28 @@ private:
     int m_first;
     int m_rows;
 };
+
+// Below this much text, evaluation stays on the calling thread.
+constexpr qsizetype kShareBytes = 1024 * 1024;
+
+// Asked only for a large evaluation: the answer costs a system call.
+int usableCores()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, 4);
+}
+
+// The threads that share a large evaluation, kept between evaluations:
+// starting them anew took about a tenth of a find that runs through the book.
+// Our own pool, so that nothing else queued in the global one delays a find.
+QThreadPool& helpers()
+{
+    struct Pool {
+        Pool() { threads.setMaxThreadCount(3); }
+        QThreadPool threads;
+    };
+    static Pool pool;
+    return pool.threads;
+}
 
 } // namespace
 
@@ -431,10 +455,9 @@ void Criteria::evaluateRows(
     // A large rest (a query over a large book, a find that runs far) is
     // shared among the cores this process may use: each takes a stretch of
     // rows of about the same text and writes only its own marks.
-    constexpr qsizetype kShareBytes = 1024 * 1024;
-    const int cores = std::clamp(QThread::idealThreadCount(), 1, 4);
     const qsizetype restBytes = blocks && firstEnd < end ? bodies.bytesOf(firstEnd, end) : 0;
-    if (cores < 2 || restBytes < kShareBytes) {
+    const int cores = restBytes < kShareBytes ? 1 : usableCores();
+    if (cores < 2) {
         evaluatePart(firstEnd, end);
         return;
     }
@@ -442,12 +465,49 @@ void Criteria::evaluateRows(
     for (int part = 1; part < cores; ++part)
         bounds.push_back(std::max(bounds.back(), bodies.rowsWithin(bounds.back(), end, restBytes / cores)));
     bounds.push_back(end);
-    std::vector<std::thread> helpers;
-    for (size_t part = 1; part + 1 < bounds.size(); ++part)
-        helpers.emplace_back(evaluatePart, bounds[part], bounds[part + 1]);
+    std::latch done(std::ptrdiff_t(bounds.size() - 2));
+    for (size_t part = 1; part + 1 < bounds.size(); ++part) {
+        helpers().start([&evaluatePart, &done, from = bounds[part], to = bounds[part + 1]] {
+            evaluatePart(from, to);
+            done.count_down();
+        });
+    }
     evaluatePart(bounds[0], bounds[1]);
-    for (std::thread& helper : helpers)
-        helper.join();
+    done.wait();
+}
+
+int Criteria::findRow(const CriteriaTable& table, int first, int end, bool forward) const
+{
+    first = std::max(first, 0);
+    end = std::min(end, table.rowCount());
+    if (!m_root || first >= end)
+        return -1;
+    // The usual find, "body LIKE '*text*'": a substring search that stops at
+    // its hit, without marks and without the evaluator. It runs at the speed
+    // of the memory on one core, so it is not shared: waking other threads
+    // costs more than they save, even over the whole of a long book.
+    const Node& node = *m_root;
+    if (node.kind == Node::Kind::Like && node.left.isField()
+        && (node.left.field == BookField::Body || node.left.field == BookField::Note)) {
+        const std::optional<QByteArray>& infix = node.pattern->plainInfix();
+        if (infix && !infix->isEmpty()) {
+            const FoldedColumn& column = table.folded(node.left.field);
+            if (column.rowCount() == table.rowCount())
+                return forward ? column.firstRowContaining(*infix, first, end)
+                               : column.lastRowContaining(*infix, first, end);
+        }
+    }
+    std::vector<char> marks;
+    evaluateRows(table, first, end, marks);
+    if (forward) {
+        const void* hit = std::memchr(marks.data(), 1, marks.size());
+        return hit ? first + int(static_cast<const char*>(hit) - marks.data()) : -1;
+    }
+    for (int r = end - first - 1; r >= 0; --r) {
+        if (marks[size_t(r)])
+            return first + r;
+    }
+    return -1;
 }
 
 bool Criteria::matchesRow(const CriteriaTable& table, int row) const

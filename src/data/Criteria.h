@@ -31,6 +31,10 @@ public:
     // looked at; the others are left out.
     void evaluateRows(const CriteriaTable& table, int first, int end, std::vector<char>& marks,
         const char* only = nullptr) const;
+    // The first row of [first, end) that matches (the last, going back), or
+    // -1: the first (last) that evaluateRows marks. A find of plain text
+    // ("body LIKE '*lord*'") looks no further than its hit.
+    int findRow(const CriteriaTable& table, int first, int end, bool forward) const;
     bool matchesRow(const CriteriaTable& table, int row) const;
 
     Criteria(Criteria&&) noexcept;

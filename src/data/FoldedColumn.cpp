@@ -5,6 +5,7 @@
 #include "LikePattern.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string.h>
 
@@ -17,11 +18,18 @@ namespace {
 // How often a byte turns up in the book's folded text, roughly: blanks and
 // the common letters often, everything else seldom. The scan keys on the two
 // rarest bytes of the needle, so " jesus " is looked for by its 'j' and 'u'.
+// A table, since a find sets up its finder on every click.
+constexpr std::array<unsigned char, 256> kCommonness = [] {
+    constexpr char order[] = "zqxj:;.,kvbpygfwmucldrhsnioate ";
+    std::array<unsigned char, 256> table {};
+    for (size_t k = 0; k + 1 < sizeof(order); ++k)
+        table[static_cast<unsigned char>(order[k])] = static_cast<unsigned char>(k + 1);
+    return table;
+}();
+
 int commonness(char c)
 {
-    static constexpr char order[] = "zqxj:;.,kvbpygfwmucldrhsnioate ";
-    const char* at = static_cast<const char*>(std::memchr(order, c, sizeof(order) - 1));
-    return at ? int(at - order) + 1 : 0;
+    return kCommonness[static_cast<unsigned char>(c)];
 }
 
 // Finds a needle in text: on x86 a 16-byte scan for two of the needle's
@@ -184,12 +192,12 @@ private:
     size_t m_b = 0; // the next rarest, another byte where there is one
 };
 
-// Marks the row of every hit in the entries [first, end) of one buffer of
-// NUL-separated rows. rowOf maps an entry to its place in marks; skip says an
-// entry's hits do not count (a row searched in its folded copy instead).
-template <class Finder, class RowOf, class Skip>
-void markHits(const Finder& finder, size_t needleSize, const char* base, const std::vector<qsizetype>& starts,
-    size_t first, size_t end, RowOf rowOf, Skip skip, char* marks)
+// Calls onHit with the entry of every entry among [first, end) of one buffer
+// of NUL-separated rows that holds the needle, in order, until it returns
+// true (enough: the search stops there).
+template <class Finder, class OnHit>
+void forEachHit(const Finder& finder, size_t needleSize, const char* base,
+    const std::vector<qsizetype>& starts, size_t first, size_t end, OnHit onHit)
 {
     if (first >= end)
         return;
@@ -215,9 +223,8 @@ void markHits(const Finder& finder, size_t needleSize, const char* base, const s
             stride *= 2;
         }
         entry = std::upper_bound(low, last - low > stride ? low + stride : last, offset) - 1;
-        const int index = int(entry - starts.begin());
-        if (!skip(index))
-            marks[rowOf(index)] = 1;
+        if (onHit(int(entry - starts.begin())))
+            return;
         ++entry;
         from = base + *entry;
         // The rest of the row is stepped over, which the processor's own
@@ -426,20 +433,20 @@ void FoldedColumn::markRowsContaining(
             // A hit in a row beyond ASCII as written does not count: its
             // folded copy is searched instead.
             size_t next = foldedFirst;
-            markHits(
-                caseBlind, needleSize, m_text.constData(), m_starts, size_t(a), size_t(b),
-                [first](int index) { return index - first; },
-                [this, &next, foldedEnd](int index) {
+            forEachHit(
+                caseBlind, needleSize, m_text.constData(), m_starts, size_t(a), size_t(b), [&](int index) {
                     while (next < foldedEnd && m_foldedRows[next] < index)
                         ++next;
-                    return next < foldedEnd && m_foldedRows[next] == index;
-                },
-                marks);
+                    if (next == foldedEnd || m_foldedRows[next] != index)
+                        marks[index - first] = 1;
+                    return false;
+                });
         }
-        markHits(
-            exact, needleSize, m_folded.constData(), m_foldedStarts, foldedFirst, foldedEnd,
-            [this, first](int index) { return m_foldedRows[size_t(index)] - first; },
-            [](int) { return false; }, marks);
+        forEachHit(
+            exact, needleSize, m_folded.constData(), m_foldedStarts, foldedFirst, foldedEnd, [&](int index) {
+                marks[m_foldedRows[size_t(index)] - first] = 1;
+                return false;
+            });
     };
     if (!only) {
         span(first, end);
@@ -469,4 +476,78 @@ void FoldedColumn::markRowsContaining(
         span(r, runEnd);
         r = runEnd;
     }
+}
+
+int FoldedColumn::firstRowContaining(QByteArrayView foldedNeedle, int first, int end) const
+{
+    return rowContaining(foldedNeedle, first, end, false);
+}
+
+int FoldedColumn::lastRowContaining(QByteArrayView foldedNeedle, int first, int end) const
+{
+    return rowContaining(foldedNeedle, first, end, true);
+}
+
+int FoldedColumn::rowContaining(QByteArrayView foldedNeedle, int first, int end, bool last) const
+{
+    first = std::max(first, 0);
+    end = std::min(end, rowCount());
+    if (first >= end)
+        return -1;
+    if (foldedNeedle.isEmpty())
+        return last ? end - 1 : first;
+    const char* needle = foldedNeedle.data();
+    const size_t needleSize = size_t(foldedNeedle.size());
+    const bool asciiNeedle = asciiOnly(foldedNeedle);
+    if (std::memchr(needle, '\0', needleSize)) {
+        // Only row by row could a hit not run across the NUL between two rows.
+        const NeedleFinder<false> exact(needle, needleSize);
+        const NeedleFinder<true> caseBlind(needle, needleSize);
+        for (int k = 0; k < end - first; ++k) {
+            const int r = last ? end - 1 - k : first + k;
+            const int entry = foldedEntry(r);
+            const QByteArrayView text = entry >= 0 ? foldedText(entry) : this->text(r);
+            if (entry >= 0 ? exact.find(text.data(), size_t(text.size())) != nullptr
+                           : asciiNeedle && caseBlind.find(text.data(), size_t(text.size())))
+                return r;
+        }
+        return -1;
+    }
+    const auto foldedBegin = m_foldedRows.begin();
+    const size_t foldedFirst = size_t(std::lower_bound(foldedBegin, m_foldedRows.end(), first) - foldedBegin);
+    const size_t foldedEnd = size_t(
+        std::lower_bound(foldedBegin + qsizetype(foldedFirst), m_foldedRows.end(), end) - foldedBegin);
+    // The ASCII rows with a hit as written (the first of them, or the last),
+    // then the rows beyond ASCII in their folded copies, only those that
+    // could still come before it (after it): a first find stops at its hit
+    // however far the range runs.
+    int found = -1;
+    if (asciiNeedle) {
+        size_t next = foldedFirst;
+        forEachHit(NeedleFinder<true>(needle, needleSize), needleSize, m_text.constData(), m_starts,
+            size_t(first), size_t(end), [&](int index) {
+                while (next < foldedEnd && m_foldedRows[next] < index)
+                    ++next;
+                if (next < foldedEnd && m_foldedRows[next] == index)
+                    return false;
+                found = index;
+                return !last;
+            });
+    }
+    size_t from = foldedFirst;
+    size_t to = foldedEnd;
+    if (found >= 0) {
+        const size_t at = size_t(
+            std::lower_bound(foldedBegin + qsizetype(foldedFirst), foldedBegin + qsizetype(foldedEnd), found)
+            - foldedBegin);
+        (last ? from : to) = at;
+    }
+    if (from < to) {
+        forEachHit(NeedleFinder<false>(needle, needleSize), needleSize, m_folded.constData(), m_foldedStarts,
+            from, to, [&](int index) {
+                found = m_foldedRows[size_t(index)];
+                return !last;
+            });
+    }
+    return found;
 }

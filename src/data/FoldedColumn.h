@@ -40,6 +40,11 @@ public:
     // is set need an answer (others may be marked or not).
     void markRowsContaining(
         QByteArrayView foldedNeedle, int first, int end, char* marks, const char* only = nullptr) const;
+    // The first (the last) row of [first, end) whose folded text contains
+    // foldedNeedle, or -1: what markRowsContaining would mark first (last),
+    // the first found without looking beyond its hit.
+    int firstRowContaining(QByteArrayView foldedNeedle, int first, int end) const;
+    int lastRowContaining(QByteArrayView foldedNeedle, int first, int end) const;
     // The row's text as it was given; empty out of range.
     QByteArrayView text(int row) const;
     // The folded text of one row; empty out of range.
@@ -53,6 +58,7 @@ private:
     int foldedEntry(int row) const;
     QByteArrayView foldedText(int entry) const;
     void setFolded(int row, QByteArrayView utf8);
+    int rowContaining(QByteArrayView foldedNeedle, int first, int end, bool last) const;
 
     QByteArray m_text; // every row as written, each followed by a NUL
     std::vector<qsizetype> m_starts { 0 }; // where each row begins, then the end of m_text

@@ -303,11 +303,6 @@ LikePattern::LikePattern(const QString& pattern)
     }
 }
 
-std::optional<QByteArray> LikePattern::plainInfix() const
-{
-    return m_plainInfix;
-}
-
 bool LikePattern::matchesEmpty() const
 {
     return m_tokens.empty() || (m_tokens.size() == 1 && m_tokens[0].kind == Kind::Star);

@@ -18,7 +18,7 @@ public:
     bool matches(QStringView text) const;
     // When the pattern is '*' + plain characters + '*' (the usual find), the
     // folded UTF-8 of the plain part, so the caller can use a substring search.
-    std::optional<QByteArray> plainInfix() const;
+    const std::optional<QByteArray>& plainInfix() const { return m_plainInfix; }
 
     // The same match over text that is already case-folded UTF-8 (a row of a
     // FoldedColumn); agrees with matches() on the unfolded text.

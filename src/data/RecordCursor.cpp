@@ -260,7 +260,10 @@ int RecordCursor::scan(const Criteria& criteria, int from, int step) const
         const int first = step > 0 ? near : std::max(0, near - stretch + 1);
         const int end = step > 0 ? std::min(size, near + stretch) : near + 1;
         if (m_wholeTable) {
-            criteria.evaluateRows(*m_table, first, end, marks);
+            // Over the whole table a position is its row.
+            const int found = criteria.findRow(*m_table, first, end, step > 0);
+            if (found >= 0)
+                return found;
         } else {
             // A query's positions stand for rows that may lie far apart: only
             // the set's own rows are looked at.
@@ -270,31 +273,19 @@ int RecordCursor::scan(const Criteria& criteria, int from, int step) const
             for (int position = first; position < end; ++position)
                 wanted[size_t(m_rows[size_t(position)] - rowFirst)] = 1;
             criteria.evaluateRows(*m_table, rowFirst, rowEnd, marks, wanted.data());
-        }
-        auto marked = [&](int position) {
-            const int row
-                = m_wholeTable ? position - first : m_rows[size_t(position)] - m_rows[size_t(first)];
-            return marks[size_t(row)] != 0;
-        };
-        if (step > 0) {
-            if (m_wholeTable) {
-                // Over the whole table a position is its row: the marks are
-                // read as they stand.
-                const void* hit = std::memchr(marks.data(), 1, marks.size());
-                if (hit)
-                    return first + int(static_cast<const char*>(hit) - marks.data());
-            } else {
+            auto marked
+                = [&](int position) { return marks[size_t(m_rows[size_t(position)] - rowFirst)] != 0; };
+            if (step > 0) {
                 for (int position = first; position < end; ++position)
                     if (marked(position))
                         return position;
+            } else {
+                for (int position = end - 1; position >= first; --position)
+                    if (marked(position))
+                        return position;
             }
-            near = end;
-        } else {
-            for (int position = end - 1; position >= first; --position)
-                if (marked(position))
-                    return position;
-            near = first - 1;
         }
+        near = step > 0 ? end : first - 1;
         stretch = stretch < size / 2 ? stretch * 2 : size;
     }
     return -1;

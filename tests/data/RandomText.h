@@ -82,6 +82,22 @@ public:
         return text;
     }
 
+    // A find as the find box makes it: "body LIKE '*text*'" (now and then
+    // on the note) with a few characters of the alphabet, wildcard
+    // characters bracketed, so the pattern is plain text between stars.
+    QString find()
+    {
+        QString text;
+        const int length = 1 + below(4);
+        for (int k = 0; k < length; ++k) {
+            const QString c = letter();
+            text += c == QLatin1String("*") || c == QLatin1String("?")
+                ? QLatin1Char('[') + c + QLatin1Char(']')
+                : c;
+        }
+        return QStringLiteral("%1 LIKE '*%2*'").arg(below(4) == 0 ? "note" : "body", quoted(text));
+    }
+
 private:
     static QString quoted(QString pattern) { return pattern.replace(QLatin1Char('\''), QLatin1String("''")); }
 

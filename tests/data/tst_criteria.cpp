@@ -163,6 +163,7 @@ private Q_SLOTS:
     void caseFoldingAgrees_data();
     void caseFoldingAgrees();
     void randomCriteriaAgreeWithPlainScan();
+    void findRowAgreesWithMarks();
     void largeTableAgreesWithPlainScan();
 };
 
@@ -761,6 +762,15 @@ void TestCriteria::foldedHitsStayInTheirRow()
     QCOMPARE(marked("cd"), (QList<int> { 1, 3 }));
     QCOMPARE(marked(QByteArrayView("b\0c", 3)), QList<int> {});
     QCOMPARE(marked(""), (QList<int> { 0, 1, 2, 3 }));
+    QCOMPARE(column.firstRowContaining("cd", 0, 4), 1);
+    QCOMPARE(column.lastRowContaining("cd", 0, 4), 3);
+    QCOMPARE(column.firstRowContaining("cd", 2, 4), 3);
+    QCOMPARE(column.lastRowContaining("cd", 0, 3), 1);
+    QCOMPARE(column.firstRowContaining("bc", 0, 3), -1);
+    QCOMPARE(column.firstRowContaining(QByteArrayView("b\0c", 3), 0, 4), -1);
+    QCOMPARE(column.lastRowContaining(QByteArrayView("b\0c", 3), 0, 4), -1);
+    QCOMPARE(column.firstRowContaining("", 1, 3), 1);
+    QCOMPARE(column.lastRowContaining("", 1, 3), 2);
     QCOMPARE(column.row(1), QByteArrayView("cd"));
     QVERIFY(column.row(4).isEmpty());
     QVERIFY(column.row(-1).isEmpty());
@@ -817,7 +827,24 @@ void TestCriteria::rowsBeyondAsciiSearchedFolded()
     QFETCH(QString, needle);
     QFETCH(QList<int>, rows);
     const FoldedColumn column = mixedColumn();
-    QCOMPARE(markedRows(column, CaseFold::foldToUtf8(needle)), rows);
+    const QByteArray folded = CaseFold::foldToUtf8(needle);
+    QCOMPARE(markedRows(column, folded), rows);
+    // Over every range of rows, the first and the last holding it are the
+    // first and the last of those marked there.
+    for (int a = -1; a <= column.rowCount(); ++a) {
+        for (int b = a; b <= column.rowCount() + 1; ++b) {
+            QList<int> within;
+            for (const int r : rows) {
+                if (r >= a && r < b)
+                    within << r;
+            }
+            const QString range = QStringLiteral("rows %1-%2").arg(a).arg(b);
+            QVERIFY2(column.firstRowContaining(folded, a, b) == (within.isEmpty() ? -1 : within.first()),
+                qPrintable(range));
+            QVERIFY2(column.lastRowContaining(folded, a, b) == (within.isEmpty() ? -1 : within.last()),
+                qPrintable(range));
+        }
+    }
     // The pattern matcher agrees, row by row, on each kind of row.
     const LikePattern pattern(QStringLiteral("*") + needle + QStringLiteral("*"));
     QList<int> matching;
@@ -983,6 +1010,38 @@ void TestCriteria::randomCriteriaAgreeWithPlainScan()
     }
 }
 
+// A find's first (last) row over a stretch of rows, by the substring search
+// that stops at its hit for a plain find and by evaluation otherwise, is the
+// first (last) row the plain matcher selects there; bodies and notes.
+void TestCriteria::findRowAgreesWithMarks()
+{
+    RandomText random(1231);
+    for (int book = 0; book < 40; ++book) {
+        std::vector<Section> sections;
+        const int rows = 1 + random.below(80);
+        for (int r = 0; r < rows; ++r)
+            sections.push_back({ r + 1, 1, random.body(), random.body(), QString() });
+        const MemoryTable table(sections, true);
+        for (int c = 0; c < 40; ++c) {
+            const QString text = c % 2 == 0 ? random.find() : random.criteria();
+            const Criteria criteria = Criteria::parse(text);
+            const int first = random.below(rows + 1) - 1;
+            const int end = first + random.below(rows - first + 2);
+            int expectedFirst = -1, expectedLast = -1;
+            for (int r = std::max(first, 0); r < std::min(end, rows); ++r) {
+                if (criteria.matchesRow(table, r)) {
+                    if (expectedFirst < 0)
+                        expectedFirst = r;
+                    expectedLast = r;
+                }
+            }
+            const QString what = QStringLiteral("%1 over rows %2-%3").arg(text).arg(first).arg(end);
+            QVERIFY2(criteria.findRow(table, first, end, true) == expectedFirst, qPrintable(what));
+            QVERIFY2(criteria.findRow(table, first, end, false) == expectedLast, qPrintable(what));
+        }
+    }
+}
+
 // A table of several MiB of text, which evaluation shares among the cores
 // this process may use, each core a stretch of rows: the marks still stand
 // where the plain matcher puts them, row by row.
@@ -999,16 +1058,29 @@ void TestCriteria::largeTableAgreesWithPlainScan()
         sections.push_back({ r + 1, 1, body, QString(), QString() });
     }
     const MemoryTable table(sections, true);
-    for (int c = 0; c < 3; ++c) {
-        const QString text = random.criteria();
+    const int rows = int(sections.size());
+    for (int c = 0; c < 5; ++c) {
+        const QString text = c < 3 ? random.criteria() : random.find();
         const Criteria criteria = Criteria::parse(text);
         std::vector<char> marks;
         criteria.evaluate(table, marks);
         QCOMPARE(marks.size(), sections.size());
-        for (int r = 0; r < int(sections.size()); ++r) {
+        for (int r = 0; r < rows; ++r) {
             if (bool(marks[size_t(r)]) != criteria.matchesRow(table, r))
                 QFAIL(qPrintable(QStringLiteral("%1 on row %2").arg(text).arg(r)));
         }
+        // Over much text (the general criteria shared among the cores, a
+        // plain find searched on one) and over a little.
+        const auto firstMark = std::find(marks.begin(), marks.end(), 1);
+        const auto lastMark = std::find(marks.rbegin(), marks.rend(), 1);
+        QCOMPARE(criteria.findRow(table, 0, rows, true),
+            firstMark == marks.end() ? -1 : int(firstMark - marks.begin()));
+        QCOMPARE(criteria.findRow(table, 0, rows, false),
+            lastMark == marks.rend() ? -1 : rows - 1 - int(lastMark - marks.rbegin()));
+        const int near = rows / 2;
+        const auto nearMark = std::find(marks.begin() + near, marks.begin() + near + 100, 1);
+        QCOMPARE(criteria.findRow(table, near, near + 100, true),
+            nearMark == marks.begin() + near + 100 ? -1 : int(nearMark - marks.begin()));
     }
 }
 

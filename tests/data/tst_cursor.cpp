@@ -218,17 +218,24 @@ private Q_SLOTS:
     void findsAgreeWithPlainScan_data()
     {
         QTest::addColumn<QString>("source");
-        QTest::newRow("whole table") << "tblMain";
-        QTest::newRow("query") << "SELECT * FROM tblMain WHERE body LIKE '*o*' OR body LIKE '*é*'";
+        QTest::addColumn<bool>("plainFinds"); // as the find box makes them, which a substring search answers
+        const QString query
+            = QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*o*' OR body LIKE '*é*'");
+        QTest::newRow("whole table") << "tblMain" << false;
+        QTest::newRow("query") << query << false;
+        QTest::newRow("whole table, plain finds") << "tblMain" << true;
+        QTest::newRow("query, plain finds") << query << true;
     }
 
     void findsAgreeWithPlainScan()
     {
         QFETCH(QString, source);
+        QFETCH(bool, plainFinds);
         RandomText random(1225);
         std::vector<FixtureSection> sections;
         for (int i = 0; i < 700; ++i)
-            sections.push_back({ 1 + i / 4, random.body(), QStringLiteral("1"), QString() });
+            sections.push_back({ 1 + i / 4, random.body(), QStringLiteral("1"),
+                plainFinds && random.below(2) ? random.body() : QString() });
         BookFixture book(sections);
         auto cursor = openCursor(book, source);
         const BookTable& table = *cursor->table();
@@ -242,7 +249,7 @@ private Q_SLOTS:
         QCOMPARE(cursor->recordCount(), int(rows.size()));
         QVERIFY(rows.size() > 100);
         for (int trial = 0; trial < 300; ++trial) {
-            const QString text = random.criteria();
+            const QString text = plainFinds ? random.find() : random.criteria();
             const Criteria criteria = Criteria::parse(text);
             const int start = random.below(int(rows.size()));
             const int how = random.below(4);
