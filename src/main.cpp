@@ -258,7 +258,12 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         }
         frame.finish();
-        splash.reset();
+        // Hidden now, its window destroyed a little later: destroying it
+        // waits for the display server to be done with its frame, and the
+        // server is still drawing the window's first one; the reader's first
+        // click would wait with it.
+        splash->hide();
+        QTimer::singleShot(250, &app, [&splash] { splash.reset(); });
         restOfBook.open();
         checkAtStart();
         if (options.isSet(probe)) {
