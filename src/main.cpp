@@ -244,6 +244,7 @@ int main(int argc, char** argv)
         }
         splash.reset();
         restOfBook.open();
+        prompter.keepBoxReady();
         if (options.isSet(probe)) {
             cursor.recordCount(); // waits for the rest of the book
             std::printf("peak-kib %ld\n", peakMemoryKib());
