@@ -87,7 +87,55 @@ struct Key {
     bool alt = false;
     // A click at this point of the screen instead of a key (clickX >= 0).
     int clickX = -1, clickY = -1;
+    // Sent without giving the window under the pointer the focus first: an
+    // open menu holds the keyboard, and a focus change would close it.
+    bool toMenu = false;
 };
+
+Key shifted(KeySym sym)
+{
+    return Key { sym, true };
+}
+
+Key alt(KeySym sym)
+{
+    Key key { sym };
+    key.alt = true;
+    return key;
+}
+
+Key toMenu(KeySym sym)
+{
+    Key key { sym };
+    key.toMenu = true;
+    return key;
+}
+
+// The keys that type a word of lower-case letters.
+std::vector<Key> typed(const char* word)
+{
+    std::vector<Key> keys;
+    for (const char* c = word; *c; ++c)
+        keys.push_back(Key { KeySym(XK_a + (*c - 'a')) });
+    return keys;
+}
+
+std::vector<Key> operator+(std::vector<Key> keys, const std::vector<Key>& more)
+{
+    keys.insert(keys.end(), more.begin(), more.end());
+    return keys;
+}
+
+std::vector<Key> operator+(std::vector<Key> keys, const Key& more)
+{
+    keys.push_back(more);
+    return keys;
+}
+
+std::vector<Key> repeated(int n, const Key& key)
+{
+    return std::vector<Key>(size_t(n), key);
+}
 
 Key click(int x, int y)
 {
@@ -178,6 +226,9 @@ struct Action {
     // Sent once, untimed, before the rounds (no sym: none): the find text
     // typed, the section list given the focus.
     std::vector<Key> prepare = {};
+    // Sent untimed before each round: the query dialog opened and its
+    // connectors set again (each opening puts them back on AND).
+    std::vector<Key> before = {};
 };
 
 struct Figures {
@@ -249,6 +300,16 @@ void end(pid_t pid)
     }
 }
 
+// A key the rounds do not time, its change let settle (a dialog or a menu
+// opening takes longer than a letter typed).
+void untimed(Display_& x, const Key& key, double quietMs)
+{
+    if (!key.toMenu)
+        focusUnderPointer(x);
+    press(x, key);
+    lastChange(x, Clock::now(), 300, quietMs);
+}
+
 Figures measure(Display_& x, const std::vector<std::string>& argv, const std::vector<Action>& actions,
     int rounds, bool bare)
 {
@@ -265,14 +326,15 @@ Figures measure(Display_& x, const std::vector<std::string>& argv, const std::ve
         const Key& key = bare ? action.bareKey : action.key;
         const Key& undo = bare ? action.bareUndo : action.undo;
         if (!bare) {
-            for (const Key& step : action.prepare) {
-                focusUnderPointer(x);
-                press(x, step);
-                lastChange(x, Clock::now(), 300, 80);
-            }
+            for (const Key& step : action.prepare)
+                untimed(x, step, 80);
         }
         std::vector<double> times;
         for (int round = 0; round < rounds; ++round) {
+            if (!bare) {
+                for (const Key& step : action.before)
+                    untimed(x, step, 40);
+            }
             focusUnderPointer(x);
             const Clock::time_point sent = Clock::now();
             press(x, key);
@@ -368,8 +430,30 @@ int main(int argc, char** argv)
     const Key bareBack { XK_F4, true };
     const Key bareDialog { XK_F5 };
     const Key escape { XK_Escape };
-    Key altN { XK_n };
-    altN.alt = true;
+    const Key altN = alt(XK_n);
+    const Key tab { XK_Tab };
+    const Key enter { XK_Return };
+    // The 7-term query of the in-process bench, (lord AND god) OR (jesus AND
+    // christ) OR (faith AND hope) OR charity: the terms typed once (the
+    // dialog keeps them), then before each round the dialog opened (Alt+Q,
+    // the main window's Query) and the connectors set (Down: OR), the focus
+    // left on the last term, where Enter is OK.
+    const std::vector<Key> queryTerms = std::vector<Key> { alt(XK_q) } + typed("lord") + repeated(2, tab)
+        + typed("god") + repeated(2, tab) + typed("jesus") + repeated(2, tab) + typed("christ")
+        + repeated(2, tab) + typed("faith") + repeated(2, tab) + typed("hope") + repeated(2, tab)
+        + typed("charity") + escape;
+    const Key down { XK_Down };
+    const std::vector<Key> queryOpened = std::vector<Key> { alt(XK_q) } + repeated(3, tab) + down
+        + repeated(4, tab) + down + repeated(4, tab) + down + tab;
+    // The feast wizard (Tools, Feast Preparation Wizard: the second item
+    // whose mnemonic is F) walked to its topic step: Next from the community
+    // name, Enter on the feast and on the number; the topic "l?rd*h" typed.
+    // Enter there searches the book and lists what it found in a window of
+    // its own; Esc closes the list.
+    const std::vector<Key> feastTopic { alt(XK_t), toMenu(XK_f), toMenu(XK_f), toMenu(XK_Return), tab,
+        Key { XK_space }, enter, enter, Key { XK_l }, shifted(XK_question), Key { XK_r }, Key { XK_d },
+        shifted(XK_asterisk), Key { XK_h } };
+    const Key bareList { XK_h, false, true };
     const std::vector<Action> actions {
         { "new page: 5 sections a page", barePage, bareBack, barePage, bareBack },
         { "Go to page dialog shown", { XK_F5 }, escape, bareDialog, escape },
@@ -386,6 +470,11 @@ int main(int argc, char** argv)
         // through, the cursor put back, and the message.
         { "find: no match, its message", findNext, escape, altN, escape,
             { findBox, { XK_z }, { XK_z }, { XK_q }, { XK_x } } },
+        // Query OK: the book queried, the last record's page composed behind
+        // the count box, and the box; Esc closes it (and the dialog with it).
+        { "query OK: its count box", enter, escape, altN, escape, queryTerms, queryOpened },
+        // The feast topic searched for and its list of 500 shown.
+        { "feast topic \"l?rd*h\": its list", enter, escape, bareList, escape, feastTopic },
     };
     constexpr int kRounds = 11;
     constexpr int kStarts = 7;

@@ -125,6 +125,11 @@ MsgAnswer QtPrompter::message(const QString& text, MsgIcon icon, MsgButtons butt
         // the new parent's dependant.
         if (built->parentWidget() != parent)
             built->setParent(parent, built->windowFlags());
+        // Its native window is older than the windows made since, and the
+        // display stacks a window where it was made, not where it is shown
+        // (without a window manager nothing raises it): it goes on top, as a
+        // box built now would stand.
+        built->raise();
     } else {
         built = std::make_unique<QMessageBox>(parent);
     }
