@@ -11,7 +11,13 @@
 // main window stands at the top left, without a window manager, and its
 // bottom frames keep their place above its bottom edge).
 //
+// Start-up is measured on paired starts, ours and the bare window's in
+// turn, and its ratio is the median of the pairs' ratios.
+//
 //   corvessa-bench-outside BOOK...
+//
+// CORVESSA_OUTSIDE_ONLY=NAME,... runs only the actions whose names hold one
+// of the parts given (the others print -1).
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -252,6 +258,17 @@ double medianOf(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// The median of ours / theirs over the pairs both measured; -1 if none.
+double pairedRatio(const std::vector<double>& ours, const std::vector<double>& theirs)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i) {
+        if (ours[i] > 0 && theirs[i] > 0)
+            ratios.push_back(ours[i] / theirs[i]);
+    }
+    return medianOf(ratios);
+}
+
 // One program: started, its first frame awaited, then each action a few
 // times, each time from a screen at rest.
 void end(pid_t pid);
@@ -300,6 +317,26 @@ void end(pid_t pid)
     }
 }
 
+// Whether an action is among those CORVESSA_OUTSIDE_ONLY names (parts of
+// their names, separated by commas), where it is set: the others are skipped.
+bool chosen(const char* what)
+{
+    const char* only = getenv("CORVESSA_OUTSIDE_ONLY");
+    if (!only || !*only)
+        return true;
+    std::string names = only;
+    size_t from = 0;
+    for (;;) {
+        const size_t comma = names.find(',', from);
+        const std::string part = names.substr(from, comma == std::string::npos ? comma : comma - from);
+        if (!part.empty() && std::strstr(what, part.c_str()))
+            return true;
+        if (comma == std::string::npos)
+            return false;
+        from = comma + 1;
+    }
+}
+
 // A key the rounds do not time, its change let settle (a dialog or a menu
 // opening takes longer than a letter typed).
 void untimed(Display_& x, const Key& key, double quietMs)
@@ -323,6 +360,10 @@ Figures measure(Display_& x, const std::vector<std::string>& argv, const std::ve
     pointerToMiddle(x);
     lastChange(x, Clock::now(), 300, 200);
     for (const Action& action : actions) {
+        if (!chosen(action.what)) {
+            figures.actions.push_back(-1);
+            continue;
+        }
         const Key& key = bare ? action.bareKey : action.key;
         const Key& undo = bare ? action.bareUndo : action.undo;
         if (!bare) {
@@ -480,7 +521,9 @@ int main(int argc, char** argv)
     constexpr int kStarts = 7;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf(
-        "Corvessa from outside: XTest keys and clicks, XDamage frames, medians of %d rounds\n", kRounds);
+        "Corvessa from outside: XTest keys and clicks, XDamage frames, medians of %d rounds; start-up "
+        "ratios the medians of %d paired starts' ratios\n",
+        kRounds, kStarts);
     for (int i = 1; i < argc; ++i) {
         const std::string book = argv[i];
         const std::vector<std::string> oursArgv { CORVESSA_BINARY, "--book", book };
@@ -501,14 +544,17 @@ int main(int argc, char** argv)
         std::printf("\n== %s ==\n", book.c_str());
         std::printf("%-34s %9.2f ms | bare window %9.2f ms | %5.2fx\n", "start to the first frame settled",
             ours.start, bare.start, bare.start > 0 ? ours.start / bare.start : 0);
+        // Each side's median, and the ratio as the median of the ratios of
+        // the pairs (each start of ours beside the bare window's next to it).
         const double sent = medianOf(oursSent), bareSentMs = medianOf(bareSent);
         const double answered = medianOf(oursAnswered), bareAnsweredMs = medianOf(bareAnswered);
+        const double sentRatio = pairedRatio(oursSent, bareSent);
+        const double answeredRatio = pairedRatio(oursAnswered, bareAnswered);
         std::printf("%-34s %9.2f ms | bare window %9.2f ms | %5.2fx\n", "start to Next clickable", sent,
-            bareSentMs, bareSentMs > 0 ? sent / bareSentMs : 0);
+            bareSentMs, sentRatio);
         std::printf("%-34s %9.2f ms | bare window %9.2f ms | %5.2fx  (budget <= 1.15x: %s)\n",
-            "start to the first click answered", answered, bareAnsweredMs,
-            bareAnsweredMs > 0 ? answered / bareAnsweredMs : 0,
-            answered > 0 && bareAnsweredMs > 0 && answered <= 1.15 * bareAnsweredMs ? "holds" : "MISSED");
+            "start to the first click answered", answered, bareAnsweredMs, answeredRatio,
+            answeredRatio > 0 && answeredRatio <= 1.15 ? "holds" : "MISSED");
         for (size_t a = 0; a < actions.size(); ++a)
             line(actions[a].what, ours.actions[a], bare.actions[a]);
     }
