@@ -11,7 +11,13 @@
 // main window stands at the top left, without a window manager, and its
 // bottom frames keep their place above its bottom edge).
 //
+// Start-up is measured on paired starts, ours and the bare window's in
+// turn, and its ratio is the median of the pairs' ratios.
+//
 //   corvessa-bench-outside BOOK...
+//
+// CORVESSA_OUTSIDE_ONLY=NAME,... runs only the actions whose names hold one
+// of the parts given (the others print -1).
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -87,7 +93,55 @@ struct Key {
     bool alt = false;
     // A click at this point of the screen instead of a key (clickX >= 0).
     int clickX = -1, clickY = -1;
+    // Sent without giving the window under the pointer the focus first: an
+    // open menu holds the keyboard, and a focus change would close it.
+    bool toMenu = false;
 };
+
+Key shifted(KeySym sym)
+{
+    return Key { sym, true };
+}
+
+Key alt(KeySym sym)
+{
+    Key key { sym };
+    key.alt = true;
+    return key;
+}
+
+Key toMenu(KeySym sym)
+{
+    Key key { sym };
+    key.toMenu = true;
+    return key;
+}
+
+// The keys that type a word of lower-case letters.
+std::vector<Key> typed(const char* word)
+{
+    std::vector<Key> keys;
+    for (const char* c = word; *c; ++c)
+        keys.push_back(Key { KeySym(XK_a + (*c - 'a')) });
+    return keys;
+}
+
+std::vector<Key> operator+(std::vector<Key> keys, const std::vector<Key>& more)
+{
+    keys.insert(keys.end(), more.begin(), more.end());
+    return keys;
+}
+
+std::vector<Key> operator+(std::vector<Key> keys, const Key& more)
+{
+    keys.push_back(more);
+    return keys;
+}
+
+std::vector<Key> repeated(int n, const Key& key)
+{
+    return std::vector<Key>(size_t(n), key);
+}
 
 Key click(int x, int y)
 {
@@ -178,6 +232,9 @@ struct Action {
     // Sent once, untimed, before the rounds (no sym: none): the find text
     // typed, the section list given the focus.
     std::vector<Key> prepare = {};
+    // Sent untimed before each round: the query dialog opened and its
+    // connectors set again (each opening puts them back on AND).
+    std::vector<Key> before = {};
 };
 
 struct Figures {
@@ -199,6 +256,17 @@ double medianOf(std::vector<double> values)
         return -1;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// The median of ours / theirs over the pairs both measured; -1 if none.
+double pairedRatio(const std::vector<double>& ours, const std::vector<double>& theirs)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i) {
+        if (ours[i] > 0 && theirs[i] > 0)
+            ratios.push_back(ours[i] / theirs[i]);
+    }
+    return medianOf(ratios);
 }
 
 // One program: started, its first frame awaited, then each action a few
@@ -249,6 +317,36 @@ void end(pid_t pid)
     }
 }
 
+// Whether an action is among those CORVESSA_OUTSIDE_ONLY names (parts of
+// their names, separated by commas), where it is set: the others are skipped.
+bool chosen(const char* what)
+{
+    const char* only = getenv("CORVESSA_OUTSIDE_ONLY");
+    if (!only || !*only)
+        return true;
+    std::string names = only;
+    size_t from = 0;
+    for (;;) {
+        const size_t comma = names.find(',', from);
+        const std::string part = names.substr(from, comma == std::string::npos ? comma : comma - from);
+        if (!part.empty() && std::strstr(what, part.c_str()))
+            return true;
+        if (comma == std::string::npos)
+            return false;
+        from = comma + 1;
+    }
+}
+
+// A key the rounds do not time, its change let settle (a dialog or a menu
+// opening takes longer than a letter typed).
+void untimed(Display_& x, const Key& key, double quietMs)
+{
+    if (!key.toMenu)
+        focusUnderPointer(x);
+    press(x, key);
+    lastChange(x, Clock::now(), 300, quietMs);
+}
+
 Figures measure(Display_& x, const std::vector<std::string>& argv, const std::vector<Action>& actions,
     int rounds, bool bare)
 {
@@ -262,17 +360,22 @@ Figures measure(Display_& x, const std::vector<std::string>& argv, const std::ve
     pointerToMiddle(x);
     lastChange(x, Clock::now(), 300, 200);
     for (const Action& action : actions) {
+        if (!chosen(action.what)) {
+            figures.actions.push_back(-1);
+            continue;
+        }
         const Key& key = bare ? action.bareKey : action.key;
         const Key& undo = bare ? action.bareUndo : action.undo;
         if (!bare) {
-            for (const Key& step : action.prepare) {
-                focusUnderPointer(x);
-                press(x, step);
-                lastChange(x, Clock::now(), 300, 80);
-            }
+            for (const Key& step : action.prepare)
+                untimed(x, step, 80);
         }
         std::vector<double> times;
         for (int round = 0; round < rounds; ++round) {
+            if (!bare) {
+                for (const Key& step : action.before)
+                    untimed(x, step, 40);
+            }
             focusUnderPointer(x);
             const Clock::time_point sent = Clock::now();
             press(x, key);
@@ -368,8 +471,30 @@ int main(int argc, char** argv)
     const Key bareBack { XK_F4, true };
     const Key bareDialog { XK_F5 };
     const Key escape { XK_Escape };
-    Key altN { XK_n };
-    altN.alt = true;
+    const Key altN = alt(XK_n);
+    const Key tab { XK_Tab };
+    const Key enter { XK_Return };
+    // The 7-term query of the in-process bench, (lord AND god) OR (jesus AND
+    // christ) OR (faith AND hope) OR charity: the terms typed once (the
+    // dialog keeps them), then before each round the dialog opened (Alt+Q,
+    // the main window's Query) and the connectors set (Down: OR), the focus
+    // left on the last term, where Enter is OK.
+    const std::vector<Key> queryTerms = std::vector<Key> { alt(XK_q) } + typed("lord") + repeated(2, tab)
+        + typed("god") + repeated(2, tab) + typed("jesus") + repeated(2, tab) + typed("christ")
+        + repeated(2, tab) + typed("faith") + repeated(2, tab) + typed("hope") + repeated(2, tab)
+        + typed("charity") + escape;
+    const Key down { XK_Down };
+    const std::vector<Key> queryOpened = std::vector<Key> { alt(XK_q) } + repeated(3, tab) + down
+        + repeated(4, tab) + down + repeated(4, tab) + down + tab;
+    // The feast wizard (Tools, Feast Preparation Wizard: the second item
+    // whose mnemonic is F) walked to its topic step: Next from the community
+    // name, Enter on the feast and on the number; the topic "l?rd*h" typed.
+    // Enter there searches the book and lists what it found in a window of
+    // its own; Esc closes the list.
+    const std::vector<Key> feastTopic { alt(XK_t), toMenu(XK_f), toMenu(XK_f), toMenu(XK_Return), tab,
+        Key { XK_space }, enter, enter, Key { XK_l }, shifted(XK_question), Key { XK_r }, Key { XK_d },
+        shifted(XK_asterisk), Key { XK_h } };
+    const Key bareList { XK_h, false, true };
     const std::vector<Action> actions {
         { "new page: 5 sections a page", barePage, bareBack, barePage, bareBack },
         { "Go to page dialog shown", { XK_F5 }, escape, bareDialog, escape },
@@ -386,12 +511,19 @@ int main(int argc, char** argv)
         // through, the cursor put back, and the message.
         { "find: no match, its message", findNext, escape, altN, escape,
             { findBox, { XK_z }, { XK_z }, { XK_q }, { XK_x } } },
+        // Query OK: the book queried, the last record's page composed behind
+        // the count box, and the box; Esc closes it (and the dialog with it).
+        { "query OK: its count box", enter, escape, altN, escape, queryTerms, queryOpened },
+        // The feast topic searched for and its list of 500 shown.
+        { "feast topic \"l?rd*h\": its list", enter, escape, bareList, escape, feastTopic },
     };
     constexpr int kRounds = 11;
     constexpr int kStarts = 7;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf(
-        "Corvessa from outside: XTest keys and clicks, XDamage frames, medians of %d rounds\n", kRounds);
+        "Corvessa from outside: XTest keys and clicks, XDamage frames, medians of %d rounds; start-up "
+        "ratios the medians of %d paired starts' ratios\n",
+        kRounds, kStarts);
     for (int i = 1; i < argc; ++i) {
         const std::string book = argv[i];
         const std::vector<std::string> oursArgv { CORVESSA_BINARY, "--book", book };
@@ -412,14 +544,17 @@ int main(int argc, char** argv)
         std::printf("\n== %s ==\n", book.c_str());
         std::printf("%-34s %9.2f ms | bare window %9.2f ms | %5.2fx\n", "start to the first frame settled",
             ours.start, bare.start, bare.start > 0 ? ours.start / bare.start : 0);
+        // Each side's median, and the ratio as the median of the ratios of
+        // the pairs (each start of ours beside the bare window's next to it).
         const double sent = medianOf(oursSent), bareSentMs = medianOf(bareSent);
         const double answered = medianOf(oursAnswered), bareAnsweredMs = medianOf(bareAnswered);
+        const double sentRatio = pairedRatio(oursSent, bareSent);
+        const double answeredRatio = pairedRatio(oursAnswered, bareAnswered);
         std::printf("%-34s %9.2f ms | bare window %9.2f ms | %5.2fx\n", "start to Next clickable", sent,
-            bareSentMs, bareSentMs > 0 ? sent / bareSentMs : 0);
+            bareSentMs, sentRatio);
         std::printf("%-34s %9.2f ms | bare window %9.2f ms | %5.2fx  (budget <= 1.15x: %s)\n",
-            "start to the first click answered", answered, bareAnsweredMs,
-            bareAnsweredMs > 0 ? answered / bareAnsweredMs : 0,
-            answered > 0 && bareAnsweredMs > 0 && answered <= 1.15 * bareAnsweredMs ? "holds" : "MISSED");
+            "start to the first click answered", answered, bareAnsweredMs, answeredRatio,
+            answeredRatio > 0 && answeredRatio <= 1.15 ? "holds" : "MISSED");
         for (size_t a = 0; a < actions.size(); ++a)
             line(actions[a].what, ours.actions[a], bare.actions[a]);
     }

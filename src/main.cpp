@@ -266,6 +266,7 @@ int main(int argc, char** argv)
         QTimer::singleShot(250, &app, [&splash] { splash.reset(); });
         restOfBook.open();
         checkAtStart();
+        prompter.keepBoxReady();
         if (options.isSet(probe)) {
             cursor.recordCount(); // waits for the rest of the book
             std::printf("peak-kib %ld\n", peakMemoryKib());

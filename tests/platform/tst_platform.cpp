@@ -32,6 +32,7 @@
 #include <QTest>
 #include <QTextLayout>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -147,7 +148,10 @@ class TestPlatform : public QObject {
 private Q_SLOTS:
     void prompterShowsBox_data();
     void prompterShowsBox();
+    void prompterBoxSitsOverActiveWindow_data();
     void prompterBoxSitsOverActiveWindow();
+    void prompterBoxGoesWithItsWindow();
+    void prompterKeepsABoxReadyAtIdle();
 
     void scriptedPrompterAnswersInOrder();
     void scriptedPrompterFailsOnFaults();
@@ -199,29 +203,45 @@ void TestPlatform::prompterShowsBox_data()
     QTest::addColumn<QString>("action"); // a button to click, or a key
     QTest::addColumn<int>("qtIcon");
     QTest::addColumn<MsgAnswer>("answer");
+    QTest::addColumn<bool>("ready");
 
     const auto ok = MsgButtons::Ok;
     const auto yesNo = MsgButtons::YesNo;
-    QTest::newRow("information, OK clicked") << MsgIcon::Information << ok << ""
-                                             << "Ok" << int(QMessageBox::Information) << MsgAnswer::Ok;
-    QTest::newRow("exclamation is the warning icon") << MsgIcon::Exclamation << ok << ""
-                                                     << "Ok" << int(QMessageBox::Warning) << MsgAnswer::Ok;
-    QTest::newRow("critical") << MsgIcon::Critical << ok << ""
-                              << "Ok" << int(QMessageBox::Critical) << MsgAnswer::Ok;
-    QTest::newRow("no icon, own title") << MsgIcon::None << ok << "Find"
-                                        << "Ok" << int(QMessageBox::NoIcon) << MsgAnswer::Ok;
-    QTest::newRow("Enter on an OK box") << MsgIcon::Information << ok << ""
-                                        << "Return" << int(QMessageBox::Information) << MsgAnswer::Ok;
-    QTest::newRow("Esc closes an OK box") << MsgIcon::Exclamation << ok << ""
-                                          << "Escape" << int(QMessageBox::Warning) << MsgAnswer::Ok;
-    QTest::newRow("question, Yes clicked") << MsgIcon::Question << yesNo << ""
-                                           << "Yes" << int(QMessageBox::Question) << MsgAnswer::Yes;
-    QTest::newRow("question, No clicked") << MsgIcon::Question << yesNo << ""
-                                          << "No" << int(QMessageBox::Question) << MsgAnswer::No;
-    QTest::newRow("Enter takes Yes, the default") << MsgIcon::Question << yesNo << ""
-                                                  << "Return" << int(QMessageBox::Question) << MsgAnswer::Yes;
-    QTest::newRow("Esc answers No") << MsgIcon::Question << yesNo << ""
-                                    << "Escape" << int(QMessageBox::Question) << MsgAnswer::No;
+    // Each box as built on the spot and as kept ready at idle time: the
+    // reader must not tell them apart.
+    for (const bool ready : { false, true }) {
+        const char* const kept = ready ? ", kept ready" : "";
+        QTest::addRow("%s%s", "information, OK clicked", kept)
+            << MsgIcon::Information << ok << ""
+            << "Ok" << int(QMessageBox::Information) << MsgAnswer::Ok << ready;
+        QTest::addRow("%s%s", "exclamation is the warning icon", kept)
+            << MsgIcon::Exclamation << ok << ""
+            << "Ok" << int(QMessageBox::Warning) << MsgAnswer::Ok << ready;
+        QTest::addRow("%s%s", "critical", kept)
+            << MsgIcon::Critical << ok << ""
+            << "Ok" << int(QMessageBox::Critical) << MsgAnswer::Ok << ready;
+        QTest::addRow("%s%s", "no icon, own title", kept)
+            << MsgIcon::None << ok << "Find"
+            << "Ok" << int(QMessageBox::NoIcon) << MsgAnswer::Ok << ready;
+        QTest::addRow("%s%s", "Enter on an OK box", kept)
+            << MsgIcon::Information << ok << ""
+            << "Return" << int(QMessageBox::Information) << MsgAnswer::Ok << ready;
+        QTest::addRow("%s%s", "Esc closes an OK box", kept)
+            << MsgIcon::Exclamation << ok << ""
+            << "Escape" << int(QMessageBox::Warning) << MsgAnswer::Ok << ready;
+        QTest::addRow("%s%s", "question, Yes clicked", kept)
+            << MsgIcon::Question << yesNo << ""
+            << "Yes" << int(QMessageBox::Question) << MsgAnswer::Yes << ready;
+        QTest::addRow("%s%s", "question, No clicked", kept)
+            << MsgIcon::Question << yesNo << ""
+            << "No" << int(QMessageBox::Question) << MsgAnswer::No << ready;
+        QTest::addRow("%s%s", "Enter takes Yes, the default", kept)
+            << MsgIcon::Question << yesNo << ""
+            << "Return" << int(QMessageBox::Question) << MsgAnswer::Yes << ready;
+        QTest::addRow("%s%s", "Esc answers No", kept)
+            << MsgIcon::Question << yesNo << ""
+            << "Escape" << int(QMessageBox::Question) << MsgAnswer::No << ready;
+    }
 }
 
 void TestPlatform::prompterShowsBox()
@@ -232,7 +252,13 @@ void TestPlatform::prompterShowsBox()
     QFETCH(QString, action);
     QFETCH(int, qtIcon);
     QFETCH(MsgAnswer, answer);
+    QFETCH(bool, ready);
 
+    QtPrompter prompter;
+    if (ready) {
+        prompter.readyBox();
+        QVERIFY(prompter.hasReadyBox());
+    }
     // Markup in a message (a reader's search text) must show as typed.
     const QString text = QStringLiteral("Cannot find \"<b>light</b> & dark\".");
     bool seen = false;
@@ -260,28 +286,97 @@ void TestPlatform::prompterShowsBox()
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
     });
-    QtPrompter prompter;
     const MsgAnswer got = title.isEmpty() ? prompter.message(text, icon, buttons)
                                           : prompter.message(text, icon, buttons, title);
     QVERIFY(seen);
     QCOMPARE(got, answer);
     QVERIFY(!QApplication::activeModalWidget());
+    // The ready box was the one shown, and each is shown once.
+    QVERIFY(!prompter.hasReadyBox());
+}
+
+void TestPlatform::prompterBoxSitsOverActiveWindow_data()
+{
+    QTest::addColumn<bool>("ready");
+    QTest::newRow("built when needed") << false;
+    QTest::newRow("kept ready") << true;
 }
 
 void TestPlatform::prompterBoxSitsOverActiveWindow()
 {
+    QFETCH(bool, ready);
     QWidget window;
     window.setWindowTitle(QStringLiteral("frmMain"));
+    auto* field = new QLineEdit(&window);
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
+    QtPrompter prompter;
+    if (ready)
+        prompter.readyBox();
     QWidget* parent = nullptr;
-    onNextModal([&](QWidget* modal) {
-        parent = modal->parentWidget();
-        qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+    const QWindow* transientParent = nullptr;
+    bool modal = false;
+    onNextModal([&](QWidget* box) {
+        parent = box->parentWidget();
+        transientParent = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+        modal = box->isModal();
+        qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
     });
-    QtPrompter().message(QStringLiteral("Please highlight some text first"), MsgIcon::Information);
+    prompter.message(QStringLiteral("Please highlight some text first"), MsgIcon::Information);
     QCOMPARE(parent, &window);
+    QCOMPARE(transientParent, window.windowHandle());
+    QVERIFY(modal);
+    // A box made native beforehand would have turned every widget of the
+    // window it stood over into a native window of its own.
+    QVERIFY(!field->testAttribute(Qt::WA_NativeWindow));
+    QVERIFY(!field->internalWinId());
+}
+
+// A window that closes while its box is open takes the box with it; the
+// cautious answer comes back, and the next box is whole.
+void TestPlatform::prompterBoxGoesWithItsWindow()
+{
+    QtPrompter prompter;
+    prompter.readyBox();
+    auto* window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QPointer<QWidget> gone(window);
+    onNextModal([window](QWidget*) { window->close(); });
+    QCOMPARE(
+        prompter.message(QStringLiteral("File Exists. Overwrite it?"), MsgIcon::Question, MsgButtons::YesNo),
+        MsgAnswer::No);
+    QTRY_VERIFY(!gone);
+
+    prompter.readyBox();
+    QString text;
+    onNextModal([&text](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    QCOMPARE(prompter.message(QStringLiteral("Done."), MsgIcon::Information), MsgAnswer::Ok);
+    QCOMPARE(text, QStringLiteral("Done."));
+}
+
+// Asked to keep a box ready, the prompter builds none at once (the call
+// comes just after the first page is painted, when the reader's first
+// clicks come), builds one at idle time, and another after each message.
+void TestPlatform::prompterKeepsABoxReadyAtIdle()
+{
+    QtPrompter prompter;
+    prompter.keepBoxReady();
+    QCoreApplication::processEvents();
+    QVERIFY(!prompter.hasReadyBox());
+    QTRY_VERIFY_WITH_TIMEOUT(prompter.hasReadyBox(), 5000);
+
+    onNextModal([](QWidget* modal) { qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click(); });
+    prompter.message(QStringLiteral("Done."), MsgIcon::Information);
+    QVERIFY(!prompter.hasReadyBox());
+    QTRY_VERIFY_WITH_TIMEOUT(prompter.hasReadyBox(), 5000);
 }
 
 void TestPlatform::scriptedPrompterAnswersInOrder()
