@@ -13,8 +13,10 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 // Line breaks of the composed text are CR LF; the page box keeps one
@@ -104,7 +106,19 @@ void PageView::WriteTextToScreen()
         // first section, so nothing else hears of a move.
         const ComposedPage page = m_book.composePage(m_ctx.display().ParagraphsPerPage);
         m_pageText = PageText::limit(page.text);
-        m_w.txtMain->setPlainText(forTextBox(m_pageText));
+        const QString shown = forTextBox(m_pageText);
+        QTextDocument* document = m_w.txtMain->document();
+        if (shown == m_shown && document->revision() == m_shownRevision) {
+            // The page already shown (a find that found nothing puts the
+            // cursor back where it stood): laid out and painted as it is,
+            // with only what setting the text resets reset.
+            m_w.txtMain->setTextCursor(QTextCursor(document));
+            m_w.txtMain->verticalScrollBar()->setValue(0);
+        } else {
+            m_w.txtMain->setPlainText(shown);
+            m_shown = shown;
+            m_shownRevision = document->revision();
+        }
         AssignCaption(page.fromPage, QString::number(page.toPage));
     }
     Q_EMIT sectionShown();

@@ -75,5 +75,9 @@ private:
     RecordCursor& m_cursor;
     PageWidgets m_w;
     QString m_pageText;
+    // What the page box was last given, and the box's revision then: the
+    // same page again need not be laid out anew.
+    QString m_shown;
+    int m_shownRevision = -1;
     int m_unseen = 0;
 };

@@ -10,8 +10,10 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
 #include <QWidget>
 #include <memory>
 
@@ -181,13 +183,30 @@ private Q_SLOTS:
         QVERIFY(h.prompter.messages.isEmpty());
         h.ctx.flags.gSilentFind = false;
 
-        // Reported, then the page is composed from where the cursor stands.
+        // Reported, then the page is composed from where the cursor stands:
+        // the same page, so the box keeps its text and layout, and only what
+        // setting the text would reset is reset.
+        QTextCursor inside(h.txtMain->document());
+        inside.setPosition(5);
+        inside.setPosition(9, QTextCursor::KeepAnchor);
+        h.txtMain->setTextCursor(inside);
+        const QString before = h.txtMain->toPlainText();
         h.prompter.expect(MsgAnswer::Ok);
         h.cursor.findNext(QStringLiteral("body LIKE '*nowhere*'"));
         QCOMPARE(h.prompter.last().text, QStringLiteral("No more text found with your attributes."));
         QCOMPARE(h.prompter.last().icon, MsgIcon::Information);
         QVERIFY(h.ctx.flags.gRepositioned);
         QVERIFY(h.view->pageText().startsWith(QStringLiteral("Section 3 text.")));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(h.txtMain->toPlainText(), before);
+        QCOMPARE(h.txtMain->textCursor().position(), 0);
+        QVERIFY(!h.txtMain->textCursor().hasSelection());
+        QCOMPARE(h.txtMain->verticalScrollBar()->value(), 0);
+
+        // A page of other text is set anew.
+        h.cursor.moveNext();
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(h.view->pageText().startsWith(QStringLiteral("Section 4 text.")));
     }
 
     void emptyQueryReturnsToTheBook()
