@@ -200,7 +200,6 @@ void runCoreBench(const QString& book)
     QWidget window;
     window.resize(1200, 800);
     auto* txtMain = new QPlainTextEdit(&window);
-    auto* txtNote = new QPlainTextEdit(&window);
     auto* txtFind = new QLineEdit(&window);
     auto* bare = new QPlainTextEdit(&window);
     txtMain->resize(1100, 600);
@@ -210,11 +209,18 @@ void runCoreBench(const QString& book)
     pageCursor.setDatabaseName(book);
     PageView view(ctx, pageBook, PageWidgets { &window, txtMain, txtFind, {} });
     view.open();
-    pageCursor.recordCount();
-    pageCursor.setAbsolutePosition(pageCursor.recordCount() / 2);
-    QString page = view.pageText();
-    page.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    // Two pages in turn: the same page again is not laid out anew, which is
+    // not what this figure is about.
+    const int middle = pageCursor.recordCount() / 2;
+    QString pages[2];
+    for (int i = 0; i < 2; ++i) {
+        pageCursor.setAbsolutePosition(middle + 10 * i);
+        pages[i] = view.pageText();
+        pages[i].replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    }
+    int ourTurn = 0, bareTurn = 0;
     const Paired compose = pairedMedian(
-        51, [&] { view.WriteTextToScreen(); }, [&] { bare->setPlainText(page); });
+        51, [&] { pageCursor.setAbsolutePosition(middle + 10 * (ourTurn++ % 2)); },
+        [&] { bare->setPlainText(pages[bareTurn++ % 2]); });
     reportPair("compose a page of 10 sections", compose, "bare setPlainText, same text", 1.5);
 }
