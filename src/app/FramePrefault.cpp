@@ -2,6 +2,7 @@
 #include "FramePrefault.h"
 
 #include <QBackingStore>
+#include <QGuiApplication>
 #include <QImage>
 #include <QWidget>
 #include <cstdint>
@@ -11,6 +12,12 @@
 FramePrefault::FramePrefault(QWidget& window)
 {
 #ifdef MADV_POPULATE_WRITE
+    // Where the frame is one image made at its size and kept (X11, and the
+    // offscreen platform of the tests). Wayland's buffers are made as a paint
+    // begins, and asked for sooner its store has no image to give.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("xcb") && platform != QLatin1String("offscreen"))
+        return;
     window.winId();
     QBackingStore* store = window.backingStore();
     if (!store)

@@ -13,7 +13,8 @@ class QWidget;
 // paint may begin while this still runs.
 class FramePrefault {
 public:
-    // The window has the size it will be shown at; its native window is made now.
+    // The window has the size it will be shown at; on X11 its native window is
+    // made now, elsewhere nothing is done.
     explicit FramePrefault(QWidget& window);
     ~FramePrefault();
     FramePrefault(const FramePrefault&) = delete;
