@@ -41,6 +41,8 @@ if [ "$what" = test ]; then
         libx11-dev libxtst-dev libxdamage-dev libxext-dev
         # The faces the tests set text in (DejaVu with its italics).
         fonts-dejavu-extra
+        # The check of the program under a Wayland compositor (app.wayland).
+        weston qt6-wayland
         # Importing older desktop-database books.
         mdbtools
         # Real files the import tests read: cxxtest's EPUB and HTML guide,

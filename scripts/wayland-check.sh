@@ -5,22 +5,33 @@
 # Checks the first page, the application id the desktop matches the windows
 # to its entry by, and an exit (by SIGTERM, as a logout sends it) that saves
 # the settings; then runs the start-up tests (the splash, the main window, the
-# no-book message) on the same compositor. Not part of the suite: it needs
-# weston and qt6-wayland, which the tests do not.
+# no-book message) on the same compositor. The suite runs it as app.wayland.
 #
-#   scripts/wayland-check.sh [BUILD]      (default build)
+#   scripts/wayland-check.sh [--skip-missing] [BUILD]      (default build)
+#
+# With --skip-missing (as the test suite runs it), a machine without weston or
+# qt6-wayland skips the check (exit 77) instead of failing it.
 set -euo pipefail
 
+missing_status=1
+if [ "${1:-}" = --skip-missing ]; then
+    missing_status=77
+    shift
+fi
 build="$(cd "${1:-build}" && pwd)"
 say() { echo "wayland-check: $*"; }
 fail() {
     say "FAIL: $*" >&2
     exit 1
 }
-command -v weston >/dev/null || fail "weston is not installed (apt-get install weston)"
+missing() {
+    say "$*" >&2
+    exit "$missing_status"
+}
+command -v weston >/dev/null || missing "weston is not installed (apt-get install weston)"
 [ -e /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so ] ||
     ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
-    fail "Qt's Wayland plugin is missing (apt-get install qt6-wayland)"
+    missing "Qt's Wayland plugin is missing (apt-get install qt6-wayland)"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/corvessa-wayland.XXXXXX")"
 weston_pid=""
