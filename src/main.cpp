@@ -10,9 +10,7 @@
 #include "FeastPreparation.h"
 #include "FillTables.h"
 #include "FirstPaint.h"
-#include "FontConfigWarmup.h"
 #include "FramePrefault.h"
-#include "ImagePluginWarmup.h"
 #include "ImmediateMnemonics.h"
 #include "Navigation.h"
 #include "NoteKeeper.h"
@@ -27,6 +25,7 @@
 #include "Search.h"
 #include "SettingsStore.h"
 #include "SplashAwarePrompter.h"
+#include "StartupWarmups.h"
 #include "WaitCursor.h"
 #include "frmMain.h"
 #include "frmSplash.h"
@@ -42,7 +41,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <optional>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -152,10 +151,10 @@ int main(int argc, char** argv)
     }
 
     // Fontconfig warms up while the application connects to the display.
-    std::optional<FontConfigWarmup> fonts(std::in_place);
+    std::jthread fonts = warmUpFontConfig();
     QApplication app(argc, argv);
-    fonts.reset();
-    ImagePluginWarmup imagePlugins;
+    fonts.join();
+    const std::jthread imagePlugins = warmUpImagePlugins();
     // The desktop matches the windows to the desktop entry by this name (on
     // Wayland there is nothing else to match them by).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.corvessa.Corvessa"));

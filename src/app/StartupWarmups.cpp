@@ -1,21 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ImagePluginWarmup.h"
+#include "StartupWarmups.h"
 
 #include <QBuffer>
 #include <QImageReader>
+#include <fontconfig/fontconfig.h>
 
-ImagePluginWarmup::ImagePluginWarmup()
-    : m_thread([] {
+std::jthread warmUpFontConfig()
+{
+    return std::jthread([] { FcInit(); });
+}
+
+std::jthread warmUpImagePlugins()
+{
+    return std::jthread([] {
         // A PNG signature and no more: asking who reads it is what loads the plugins.
         QByteArray signature("\x89PNG\r\n\x1a\n", 8);
         QBuffer device(&signature);
         device.open(QIODevice::ReadOnly);
         QImageReader(&device, "png").canRead();
-    })
-{
-}
-
-ImagePluginWarmup::~ImagePluginWarmup()
-{
-    m_thread.join();
+    });
 }
