@@ -100,27 +100,12 @@ struct Growth {
     bool measuringFirst = true;
 };
 
+// Paired runs without a case of their own; the ratio is that of the two medians.
 inline Paired pairedMedian(int runs, const std::function<void()>& figure, const std::function<void()>& anchor)
 {
-    std::vector<double> ours, floors;
-    auto timed = [](const std::function<void()>& work) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        return double(timer.nsecsElapsed()) / 1e6;
-    };
-    for (int i = 0; i < runs; ++i) {
-        if (i % 2 == 0) {
-            ours.push_back(timed(figure));
-            floors.push_back(timed(anchor));
-        } else {
-            floors.push_back(timed(anchor));
-            ours.push_back(timed(figure));
-        }
-    }
-    std::sort(ours.begin(), ours.end());
-    std::sort(floors.begin(), floors.end());
-    return Paired { ours[ours.size() / 2], floors[floors.size() / 2] };
+    const Paired rounds = pairedRounds(
+        runs, [] {}, figure, anchor);
+    return Paired { rounds.figure, rounds.anchor };
 }
 
 // One figure beside its anchor: the ratio, and against the budget (a ratio

@@ -44,12 +44,6 @@ Run runOnce(const QString& program, const QStringList& arguments)
     return run;
 }
 
-double medianOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 double textMib(const QString& book)
 {
     sqlite3* db = nullptr;
@@ -102,14 +96,15 @@ void runStartupBench(const QString& book, bool large)
     }
     // The ratio is the median of the pairs' own: a pair shares the machine's
     // moment, which the medians of each side do not.
-    const Paired start { medianOf(ours), medianOf(bare), medianOf(ratios) };
+    const Paired start { medianOfValues(ours), medianOfValues(bare), medianOfValues(ratios) };
     reportPair("process start to first page painted", start, "bare Qt window, one page", 1.15);
     // The same start in CPU time of the main thread: steadier than the clock
     // on a busy machine.
     reportPair("  main thread's CPU time to it",
-        Paired { medianOf(oursCpu), medianOf(bareCpu), cpuRatios.empty() ? -1 : medianOf(cpuRatios) },
+        Paired { medianOfValues(oursCpu), medianOfValues(bareCpu),
+            cpuRatios.empty() ? -1 : medianOfValues(cpuRatios) },
         "bare Qt window, one page");
-    const Paired peak { medianOf(oursPeak), medianOf(barePeak) };
+    const Paired peak { medianOfValues(oursPeak), medianOfValues(barePeak) };
     if (large) {
         reportPair("peak memory, whole book read", peak, "bare Qt window, one page", 1.3, "MiB");
     } else {
