@@ -4,25 +4,20 @@
 #include "AppContext.h"
 #include "Book.h"
 #include "BookEmblem.h"
-#include "BookOpener.h"
 #include "BookTable.h"
 #include "DeferredPrintSink.h"
-#include "FeastPreparation.h"
 #include "FillTables.h"
 #include "FirstPaint.h"
 #include "FramePrefault.h"
 #include "ImmediateMnemonics.h"
-#include "Navigation.h"
 #include "NoteKeeper.h"
-#include "Notes.h"
-#include "Output.h"
 #include "PageView.h"
 #include "PeakMemory.h"
+#include "ProgramControllers.h"
 #include "QtCommonDialog.h"
 #include "QtPrintSink.h"
 #include "QtPrompter.h"
 #include "Safeguards.h"
-#include "Search.h"
 #include "SettingsStore.h"
 #include "SplashAwarePrompter.h"
 #include "StartupWarmups.h"
@@ -212,17 +207,9 @@ int main(int argc, char** argv)
         return 1;
     FramePrefault frame(window);
 
-    PageView page(ctx, book,
-        PageWidgets { &window, window.controls().txtMain, window.controls().txtFind,
-            [&window] { window.applyDisplayToBoxes(); } });
-    NoteKeeper noteKeeper(ctx, book, page, NoteWidgets { window.controls().txtNote });
-    window.setNoteSettler([&noteKeeper](bool unattended) { return noteKeeper.settleForExit(unattended); });
-    Navigation navigation(ctx, book, window, NavigationWidgets::of(window.controls()));
-    Search search(ctx, book, window, SearchWidgets::of(window.controls()), page);
-    Notes notes(ctx, book, window, NotesWidgets::of(window.controls()));
-    Output output(ctx, book, window, OutputWidgets::of(window.controls()), page);
-    FeastPreparation feast(ctx, book, window);
-    BookOpener opener(ctx, book, window, BookOpenerWidgets::of(window.controls()), noteKeeper, page);
+    ProgramControllers controllers(ctx, book, window);
+    PageView& page = controllers.page;
+    NoteKeeper& noteKeeper = controllers.noteKeeper;
 
     // The first page is composed before the window is seen, so a file that is
     // not a book ends the program before a window flashes up. The rest of the

@@ -18,17 +18,13 @@
 #include "Book.h"
 #include "Clock.h"
 #include "DataControl.h"
-#include "FeastPreparation.h"
 #include "FillTables.h"
-#include "Navigation.h"
 #include "NoteKeeper.h"
-#include "Notes.h"
-#include "Output.h"
 #include "PageView.h"
+#include "ProgramControllers.h"
 #include "Prompter.h"
 #include "RecordCursor.h"
 #include "Safeguards.h"
-#include "Search.h"
 #include "SettingsStore.h"
 #include "frmMain.h"
 
@@ -97,16 +93,9 @@ int main(int argc, char** argv)
     frmMain window(ctx, book);
     if (!window.load())
         return 1;
-    PageView page(ctx, book,
-        PageWidgets { &window, window.controls().txtMain, window.controls().txtFind,
-            [&window] { window.applyDisplayToBoxes(); } });
-    NoteKeeper noteKeeper(ctx, book, page, NoteWidgets { window.controls().txtNote });
-    window.setNoteSettler([&noteKeeper](bool unattended) { return noteKeeper.settleForExit(unattended); });
-    Navigation navigation(ctx, book, window, NavigationWidgets::of(window.controls()));
-    Search search(ctx, book, window, SearchWidgets::of(window.controls()), page);
-    Notes notes(ctx, book, window, NotesWidgets::of(window.controls()));
-    Output output(ctx, book, window, OutputWidgets::of(window.controls()), page);
-    FeastPreparation feast(ctx, book, window);
+    ProgramControllers controllers(ctx, book, window);
+    PageView& page = controllers.page;
+    NoteKeeper& noteKeeper = controllers.noteKeeper;
     if (!page.open())
         return 1;
     Safeguards safeguards(window);
