@@ -231,20 +231,34 @@ public:
             evaluate(*node.children.front(), out, exact, only);
             std::vector<char> other;
             std::vector<char> open(size_t(m_rows), 0);
+            const size_t n = out.size();
+            char* value = out.data();
+            char* next = open.data();
             for (size_t c = 1; c < node.children.size(); ++c) {
-                // The rows the next term can still change.
+                // The rows the next term can still change. Loops without
+                // branches, so that they run a vector of rows at a time:
+                // their cost is per row and the scans' is per byte.
                 const char settled = isAnd ? False : True;
-                bool any = false;
-                for (size_t i = 0; i < out.size(); ++i) {
-                    open[i] = char(out[i] != settled && (!only || only[i]));
-                    any = any || open[i];
+                if (only) {
+                    for (size_t i = 0; i < n; ++i)
+                        next[i] = char((value[i] != settled) & (only[i] != 0));
+                } else {
+                    for (size_t i = 0; i < n; ++i)
+                        next[i] = char(value[i] != settled);
                 }
-                if (!any)
+                if (!std::memchr(next, 1, n))
                     break;
-                evaluate(*node.children[c], other, exact, open.data());
-                for (size_t i = 0; i < out.size(); ++i) {
-                    if (open[i])
-                        out[i] = isAnd ? std::min(out[i], other[i]) : std::max(out[i], other[i]);
+                evaluate(*node.children[c], other, exact, next);
+                // Merged into every row: a settled row stays as it is (False
+                // is AND's least, True OR's greatest), and a row outside
+                // "only" is no one's concern.
+                const char* term = other.data();
+                if (isAnd) {
+                    for (size_t i = 0; i < n; ++i)
+                        value[i] = std::min(value[i], term[i]);
+                } else {
+                    for (size_t i = 0; i < n; ++i)
+                        value[i] = std::max(value[i], term[i]);
                 }
             }
             break;

@@ -5,6 +5,7 @@
 #include "CaseFold.h"
 #include "CriteriaError.h"
 #include "CriteriaNode.h"
+#include "FoldedColumn.h"
 
 #include <algorithm>
 
@@ -464,9 +465,55 @@ private:
 
 } // namespace
 
+namespace {
+// The plain text a LIKE on a column the scan serves must contain, or none.
+std::optional<QByteArray> scannedNeedle(const Criteria::Node& node)
+{
+    if (node.kind != Criteria::Node::Kind::Like || !node.left.isField()
+        || (node.left.field != BookField::Body && node.left.field != BookField::Note))
+        return std::nullopt;
+    QByteArray needle = node.pattern->plainInfix().value_or(node.pattern->longestPlainRun());
+    if (needle.isEmpty())
+        return std::nullopt;
+    return needle;
+}
+
+// The terms of an AND are looked for only where the terms before them all
+// hold, so the rarest goes first: in "lord AND god", god's pass stops at
+// fewer candidates and leaves fewer rows for lord's. Only a run of such
+// LIKEs side by side is reordered, since AND's outcome does not depend on
+// the order; anything else keeps its place.
+void rareTermsFirst(Criteria::Node& node)
+{
+    for (auto& child : node.children)
+        rareTermsFirst(*child);
+    if (node.kind != Criteria::Node::Kind::And)
+        return;
+    auto& children = node.children;
+    for (size_t at = 0; at < children.size();) {
+        size_t end = at;
+        std::vector<std::pair<int, std::unique_ptr<Criteria::Node>>> run;
+        while (end < children.size()) {
+            const std::optional<QByteArray> needle = scannedNeedle(*children[end]);
+            if (!needle)
+                break;
+            run.emplace_back(FoldedColumn::needleCommonness(*needle), std::move(children[end]));
+            ++end;
+        }
+        std::stable_sort(
+            run.begin(), run.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t k = 0; k < run.size(); ++k)
+            children[at + k] = std::move(run[k].second);
+        at = end + 1;
+    }
+}
+} // namespace
+
 Criteria::Criteria(std::unique_ptr<Node> root)
     : m_root(std::move(root))
 {
+    if (m_root)
+        rareTermsFirst(*m_root);
 }
 
 Criteria Criteria::parse(const QString& text)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <string.h>
 
@@ -31,6 +32,25 @@ int commonness(char c)
 {
     return kCommonness[static_cast<unsigned char>(c)];
 }
+
+ScanWidth widestOfProcessor()
+{
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx512bw"))
+        return ScanWidth::Avx512;
+    if (__builtin_cpu_supports("avx2"))
+        return ScanWidth::Avx2;
+#endif
+#if defined(__SSE2__)
+    return ScanWidth::Sse2;
+#else
+    return ScanWidth::Bytes;
+#endif
+}
+
+// Asked once: a find sets up its finder on every click.
+const ScanWidth g_widestScan = widestOfProcessor();
+std::atomic<ScanWidth> g_scanWidth { g_widestScan };
 
 // Finds a needle in text: on x86 a 16-byte scan for two of the needle's
 // bytes at once, each candidate verified in full. Over the whole book it is
@@ -68,31 +88,36 @@ public:
         if (size < m_size || m_size == 0)
             return m_size == 0 ? text : nullptr;
         size_t i = 0;
+        const ScanWidth width = g_scanWidth.load(std::memory_order_relaxed);
 #if defined(__x86_64__)
-        if (m_avx2)
+        if (width == ScanWidth::Avx512)
+            return findAvx512(text, size);
+        if (width == ScanWidth::Avx2)
             return findAvx2(text, size);
 #endif
 #if defined(__SSE2__)
-        const __m128i byteA = _mm_set1_epi8(m_needle[m_a]);
-        const __m128i byteB = _mm_set1_epi8(m_needle[m_b]);
-        const __m128i orA = _mm_set1_epi8(char(CaseBlind ? orFor(m_needle[m_a]) : 0));
-        const __m128i orB = _mm_set1_epi8(char(CaseBlind ? orFor(m_needle[m_b]) : 0));
-        // Every load, and every candidate's check, stays inside the text:
-        // i + 15 + m_size <= size.
-        for (; i + m_size - 1 + 16 <= size; i += 16) {
-            __m128i blockA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + m_a));
-            __m128i blockB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + m_b));
-            if constexpr (CaseBlind) {
-                blockA = _mm_or_si128(blockA, orA);
-                blockB = _mm_or_si128(blockB, orB);
-            }
-            unsigned mask = unsigned(_mm_movemask_epi8(
-                _mm_and_si128(_mm_cmpeq_epi8(byteA, blockA), _mm_cmpeq_epi8(byteB, blockB))));
-            while (mask) {
-                const unsigned bit = unsigned(__builtin_ctz(mask));
-                if (equalAt(text + i + bit))
-                    return text + i + bit;
-                mask &= mask - 1;
+        if (width != ScanWidth::Bytes) {
+            const __m128i byteA = _mm_set1_epi8(m_needle[m_a]);
+            const __m128i byteB = _mm_set1_epi8(m_needle[m_b]);
+            const __m128i orA = _mm_set1_epi8(char(CaseBlind ? orFor(m_needle[m_a]) : 0));
+            const __m128i orB = _mm_set1_epi8(char(CaseBlind ? orFor(m_needle[m_b]) : 0));
+            // Every load, and every candidate's check, stays inside the text:
+            // i + 15 + m_size <= size.
+            for (; i + m_size - 1 + 16 <= size; i += 16) {
+                __m128i blockA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + m_a));
+                __m128i blockB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + m_b));
+                if constexpr (CaseBlind) {
+                    blockA = _mm_or_si128(blockA, orA);
+                    blockB = _mm_or_si128(blockB, orB);
+                }
+                unsigned mask = unsigned(_mm_movemask_epi8(
+                    _mm_and_si128(_mm_cmpeq_epi8(byteA, blockA), _mm_cmpeq_epi8(byteB, blockB))));
+                while (mask) {
+                    const unsigned bit = unsigned(__builtin_ctz(mask));
+                    if (equalAt(text + i + bit))
+                        return text + i + bit;
+                    mask &= mask - 1;
+                }
             }
         }
 #endif
@@ -101,6 +126,13 @@ public:
                 return text + i;
         }
         return nullptr;
+    }
+
+    // How common the two bytes the scan keys on are, by their ranks: the
+    // lower, the fewer candidates the scan stops at.
+    int keyCommonness() const
+    {
+        return m_size == 0 ? 0 : commonness(m_needle[m_a]) + commonness(m_needle[m_b]);
     }
 
 private:
@@ -163,7 +195,60 @@ private:
         }
         return nullptr;
     }
-    bool m_avx2 = __builtin_cpu_supports("avx2");
+
+    // 128 bytes a round, the comparisons landing in mask registers: half the
+    // instructions of the AVX2 round for the same text, which is what a pass
+    // over a book held in the cache costs.
+    // The places in 64 bytes from at where both of the needle's keyed bytes stand.
+    __attribute__((target("avx512bw"))) __mmask64 candidates512(const char* at) const
+    {
+        __m512i blockA = _mm512_loadu_si512(at + m_a);
+        __m512i blockB = _mm512_loadu_si512(at + m_b);
+        if constexpr (CaseBlind) {
+            blockA = _mm512_or_si512(blockA, _mm512_set1_epi8(orFor(m_needle[m_a])));
+            blockB = _mm512_or_si512(blockB, _mm512_set1_epi8(orFor(m_needle[m_b])));
+        }
+        return _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(_mm512_set1_epi8(m_needle[m_a]), blockA),
+            _mm512_set1_epi8(m_needle[m_b]), blockB);
+    }
+
+    // 128 bytes a round, the comparisons landing in mask registers: half the
+    // instructions of the AVX2 round for the same text, which is what a pass
+    // over a book held in the cache costs.
+    __attribute__((target("avx512bw"))) const char* findAvx512(const char* text, size_t size) const
+    {
+        size_t i = 0;
+        // Every load, and every candidate's check, stays inside the text.
+        for (; i + m_size - 1 + 128 <= size; i += 128) {
+            const __mmask64 low = candidates512(text + i);
+            const __mmask64 high = candidates512(text + i + 64);
+            if ((low | high) == 0)
+                continue;
+            for (const size_t base : { i, i + 64 }) {
+                quint64 mask = base == i ? low : high;
+                while (mask) {
+                    const unsigned bit = unsigned(__builtin_ctzll(mask));
+                    if (equalAt(text + base + bit))
+                        return text + base + bit;
+                    mask &= mask - 1;
+                }
+            }
+        }
+        for (; i + m_size - 1 + 64 <= size; i += 64) {
+            quint64 mask = candidates512(text + i);
+            while (mask) {
+                const unsigned bit = unsigned(__builtin_ctzll(mask));
+                if (equalAt(text + i + bit))
+                    return text + i + bit;
+                mask &= mask - 1;
+            }
+        }
+        for (; i + m_size <= size; ++i) {
+            if (equalAt(text + i))
+                return text + i;
+        }
+        return nullptr;
+    }
 #endif
 
     // CaseBlind: the bit that makes a text byte match this needle letter in
@@ -238,6 +323,24 @@ void forEachHit(const Finder& finder, size_t needleSize, const char* base,
     }
 }
 
+// The first entry of [from, size) that is set (wanted) or clear (!wanted),
+// else size: eight entries at a time, since a block has a thousand rows and
+// a query asks this of every term.
+size_t nextWanted(const char* entries, size_t from, size_t size, bool wanted)
+{
+    constexpr quint64 kOnes = 0x0101010101010101ULL;
+    for (; from + 8 <= size; from += 8) {
+        quint64 word;
+        std::memcpy(&word, entries + from, 8);
+        const bool found = wanted ? word != 0 : ((word - kOnes) & ~word & (kOnes << 7)) != 0;
+        if (found)
+            break;
+    }
+    while (from < size && (entries[from] != 0) != wanted)
+        ++from;
+    return from;
+}
+
 bool asciiOnly(QByteArrayView bytes)
 {
     unsigned char bits = 0;
@@ -247,6 +350,21 @@ bool asciiOnly(QByteArrayView bytes)
 }
 
 } // namespace
+
+ScanWidth FoldedColumn::widestScan()
+{
+    return g_widestScan;
+}
+
+int FoldedColumn::needleCommonness(QByteArrayView foldedNeedle)
+{
+    return NeedleFinder<true>(foldedNeedle.data(), size_t(foldedNeedle.size())).keyCommonness();
+}
+
+void FoldedColumn::limitScan(ScanWidth width)
+{
+    g_scanWidth.store(std::min(width, g_widestScan));
+}
 
 void FoldedColumn::build(const std::vector<QByteArray>& rows)
 {
@@ -455,26 +573,19 @@ void FoldedColumn::markRowsContaining(
     // Runs of wanted rows, each searched as one span; a short gap is searched
     // through rather than stepped over, since marking a row nobody asked
     // about does no harm and each span costs a search of its own.
-    constexpr qsizetype kGapBytes = 256;
-    int r = first;
-    while (r < end) {
-        while (r < end && !only[r - first])
-            ++r;
-        if (r == end)
-            break;
-        int runEnd = r + 1;
-        for (;;) {
-            while (runEnd < end && only[runEnd - first])
-                ++runEnd;
-            int gapEnd = runEnd;
-            while (gapEnd < end && !only[gapEnd - first])
-                ++gapEnd;
-            if (gapEnd == end || m_starts[size_t(gapEnd)] - m_starts[size_t(runEnd)] > kGapBytes)
-                break;
-            runEnd = gapEnd;
+    constexpr qsizetype kGapBytes = 1024;
+    const size_t rows = size_t(end - first);
+    const auto startOf = [&](size_t k) { return m_starts[size_t(first) + k]; };
+    size_t r = nextWanted(only, 0, rows, true);
+    while (r < rows) {
+        size_t runEnd = nextWanted(only, r + 1, rows, false);
+        size_t nextRun = nextWanted(only, runEnd, rows, true);
+        while (nextRun < rows && startOf(nextRun) - startOf(runEnd) <= kGapBytes) {
+            runEnd = nextWanted(only, nextRun + 1, rows, false);
+            nextRun = nextWanted(only, runEnd, rows, true);
         }
-        span(r, runEnd);
-        r = runEnd;
+        span(first + int(r), first + int(runEnd));
+        r = nextRun;
     }
 }
 

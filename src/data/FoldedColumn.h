@@ -11,9 +11,20 @@
 
 class LikePattern;
 
+// How many bytes the substring scan compares at a step, by the processor's
+// vector instructions.
+enum class ScanWidth { Bytes, Sse2, Avx2, Avx512 };
+
 class FoldedColumn {
 public:
     FoldedColumn() = default;
+    // The widest scan this processor runs, which every column uses unless
+    // it is limited to a narrower one (so that each can be tested).
+    static ScanWidth widestScan();
+    static void limitScan(ScanWidth width);
+    // How often a scan for the needle stops at a candidate, roughly, as a
+    // rank: the lower, the sooner rows are told apart.
+    static int needleCommonness(QByteArrayView foldedNeedle);
     // Takes each row's raw UTF-8 text.
     void build(const std::vector<QByteArray>& rows);
     // Building row by row as the book is read; reserving keeps the buffer

@@ -162,10 +162,37 @@ private Q_SLOTS:
     void setRowKeepsColumnCorrect();
     void caseFoldingAgrees_data();
     void caseFoldingAgrees();
+    void randomCriteriaAgreeWithPlainScan_data() { scanWidths(); }
     void randomCriteriaAgreeWithPlainScan();
+    void findRowAgreesWithMarks_data() { scanWidths(); }
     void findRowAgreesWithMarks();
     void largeTableAgreesWithPlainScan();
+    void cleanup() { FoldedColumn::limitScan(FoldedColumn::widestScan()); }
+
+private:
+    // Each scan this processor can run, the widest first: every one must
+    // find what the plain matcher finds.
+    static void scanWidths();
+    static void useScanWidth();
 };
+
+void TestCriteria::scanWidths()
+{
+    QTest::addColumn<ScanWidth>("width");
+    const std::pair<const char*, ScanWidth> widths[]
+        = { { "64 bytes a step", ScanWidth::Avx512 }, { "32 bytes a step", ScanWidth::Avx2 },
+              { "16 bytes a step", ScanWidth::Sse2 }, { "byte by byte", ScanWidth::Bytes } };
+    for (const auto& [name, width] : widths) {
+        if (width <= FoldedColumn::widestScan())
+            QTest::newRow(name) << width;
+    }
+}
+
+void TestCriteria::useScanWidth()
+{
+    QFETCH(ScanWidth, width);
+    FoldedColumn::limitScan(width);
+}
 
 void TestCriteria::likeMatches_data()
 {
@@ -968,6 +995,7 @@ CORVESSA_TEST(TestCriteria)
 // exactly what the plain matcher selects row by row.
 void TestCriteria::randomCriteriaAgreeWithPlainScan()
 {
+    useScanWidth();
     RandomText random(20261225);
     for (int book = 0; book < 40; ++book) {
         std::vector<Section> sections;
@@ -1015,6 +1043,7 @@ void TestCriteria::randomCriteriaAgreeWithPlainScan()
 // first (last) row the plain matcher selects there; bodies and notes.
 void TestCriteria::findRowAgreesWithMarks()
 {
+    useScanWidth();
     RandomText random(1231);
     for (int book = 0; book < 40; ++book) {
         std::vector<Section> sections;
