@@ -8,9 +8,11 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
-#include <latch>
+#include <functional>
 #include <limits>
+#include <memory>
 
 // Null follows SQL's three-valued logic: a comparison or LIKE with a Null
 // value is Unknown, NOT Unknown is Unknown, and only True selects a row. So
@@ -467,27 +469,44 @@ void Criteria::evaluateRows(
     const int firstEnd = blocks ? bodies.rowsWithin(first, end, std::min(blockBytes, kBlockBytes)) : end;
     evaluatePart(first, firstEnd);
     // A large rest (a query over a large book, a find that runs far) is
-    // shared among the cores this process may use: each takes a stretch of
-    // rows of about the same text and writes only its own marks.
+    // shared among the cores this process may use, in pieces taken in turn:
+    // a core that is busy elsewhere, or a thread that wakes late, just takes
+    // fewer pieces, and no one waits for a half that another core holds.
+    // Each piece writes only its own marks.
     const qsizetype restBytes = blocks && firstEnd < end ? bodies.bytesOf(firstEnd, end) : 0;
     const int cores = restBytes < kShareBytes ? 1 : usableCores();
     if (cores < 2) {
         evaluatePart(firstEnd, end);
         return;
     }
-    std::vector<int> bounds { firstEnd };
-    for (int part = 1; part < cores; ++part)
-        bounds.push_back(std::max(bounds.back(), bodies.rowsWithin(bounds.back(), end, restBytes / cores)));
-    bounds.push_back(end);
-    std::latch done(std::ptrdiff_t(bounds.size() - 2));
-    for (size_t part = 1; part + 1 < bounds.size(); ++part) {
-        helpers().start([&evaluatePart, &done, from = bounds[part], to = bounds[part + 1]] {
-            evaluatePart(from, to);
-            done.count_down();
-        });
-    }
-    evaluatePart(bounds[0], bounds[1]);
-    done.wait();
+    struct Shared {
+        std::vector<int> bounds;
+        std::atomic<int> next { 0 };
+        std::atomic<int> done { 0 };
+        std::function<void(int, int)> evaluate;
+    };
+    // Kept alive by every helper: one that starts after the work is all
+    // taken (and this call has returned) finds nothing left and touches
+    // nothing else.
+    auto shared = std::make_shared<Shared>();
+    constexpr qsizetype kPieceBytes = 512 * 1024;
+    shared->bounds.push_back(firstEnd);
+    while (shared->bounds.back() < end)
+        shared->bounds.push_back(bodies.rowsWithin(shared->bounds.back(), end, kPieceBytes));
+    shared->evaluate = evaluatePart;
+    const int pieces = int(shared->bounds.size()) - 1;
+    auto work = [](Shared& state, int pieces) {
+        for (int piece; (piece = state.next.fetch_add(1)) < pieces;) {
+            state.evaluate(state.bounds[size_t(piece)], state.bounds[size_t(piece) + 1]);
+            if (state.done.fetch_add(1) + 1 == pieces)
+                state.done.notify_one();
+        }
+    };
+    for (int helper = 1; helper < std::min(cores, pieces); ++helper)
+        helpers().start([shared, work, pieces] { work(*shared, pieces); });
+    work(*shared, pieces);
+    for (int finished = shared->done.load(); finished < pieces; finished = shared->done.load())
+        shared->done.wait(finished);
 }
 
 int Criteria::findRow(const CriteriaTable& table, int first, int end, bool forward) const
