@@ -364,8 +364,36 @@ private:
         } else {
             const QByteArray plain = pattern.longestPlainRun();
             if (!plain.isEmpty()) {
-                // Only rows holding the pattern's longest plain run can match.
-                column.markRowsContaining(plain, m_first, end, out.data(), only);
+                // Only rows holding the pattern's longest plain run can
+                // match. But a short run is in nearly every long section
+                // ("rd" of "l?rd*h" in most sections of a large book), and
+                // then looking for it first only adds a pass. So the text is
+                // taken a stretch at a time, and the run looked for only
+                // while it still leaves a fifth of the rows out (asked
+                // again every eighth stretch, as the book changes).
+                constexpr qsizetype kStretchBytes = 64 * 1024;
+                constexpr int kAskAgain = 8;
+                bool filtering = true;
+                int unfiltered = 0;
+                for (int at = m_first; at < end;) {
+                    const int stretchEnd = column.rowsWithin(at, end, kStretchBytes);
+                    char* marks = out.data() + (at - m_first);
+                    const char* wanted = only ? only + (at - m_first) : nullptr;
+                    const int rows = stretchEnd - at;
+                    if (filtering || ++unfiltered % kAskAgain == 0) {
+                        column.markRowsContaining(plain, at, stretchEnd, marks, wanted);
+                        int asked = 0, holding = 0;
+                        for (int r = 0; r < rows; ++r) {
+                            const bool ask = !wanted || wanted[r];
+                            asked += ask;
+                            holding += ask && marks[r];
+                        }
+                        filtering = holding * 5 < asked * 4;
+                    } else {
+                        std::fill(marks, marks + rows, char(1));
+                    }
+                    at = stretchEnd;
+                }
                 for (int r = 0; r < m_rows; ++r) {
                     if (out[size_t(r)])
                         out[size_t(r)] = truth((!only || only[r]) && column.rowMatches(m_first + r, pattern));
