@@ -118,26 +118,43 @@ void runCoreBench(const QString& book)
     const QByteArray folded = foldedCopy(book);
     Sqlite sql(book);
 
-    // Finds that match nothing: each is one pass over the whole book, set
-    // beside one memmem pass over a folded copy.
-    const QString nowhere = QStringLiteral("body LIKE '*zzqx nowhere*'");
-    for (const bool backward : { false, true }) {
-        auto ours = [&] {
-            if (backward) {
-                cursor.moveLast();
-                cursor.findPrevious(nowhere);
-            } else {
-                cursor.moveFirst();
-                cursor.findNext(nowhere);
+    // Finds that match nothing, set beside one memmem pass over a folded
+    // copy. A text with a pair of letters the book never has side by side
+    // ("zq") is told from the summary of the book's pairs; one whose every
+    // pair is in the book ("moses said unto jesus") still reads it all.
+    const struct {
+        const char* needle;
+        const char* forward;
+        const char* backward;
+        bool withSqlite;
+    } nowheres[] = {
+        { "zzqx nowhere", "find next, no match (whole book)", "find previous, no match (whole book)", true },
+        { "moses said unto jesus", "find next, no match, common pairs",
+            "find previous, no match, common pairs", false },
+    };
+    for (const auto& nowhere : nowheres) {
+        const QByteArray needle(nowhere.needle);
+        const QString criteria = QStringLiteral("body LIKE '*%1*'").arg(QLatin1String(needle));
+        for (const bool backward : { false, true }) {
+            auto ours = [&] {
+                if (backward) {
+                    cursor.moveLast();
+                    cursor.findPrevious(criteria);
+                } else {
+                    cursor.moveFirst();
+                    cursor.findNext(criteria);
+                }
+            };
+            const Paired floor = pairedMedian(21, ours, [&] { g_sink = size_t(memmemRows(folded, needle)); });
+            reportPair(backward ? nowhere.backward : nowhere.forward, floor,
+                "one memmem pass over a folded copy", 0.3);
+            if (nowhere.withSqlite) {
+                const QByteArray like = "%" + needle + "%";
+                const Paired sqlite
+                    = pairedMedian(5, ours, [&] { g_sink = size_t(sqliteLikeRows(sql.db, like)); });
+                reportPair("", sqlite, "SQLite LIKE '%...%'");
             }
-        };
-        const QByteArray needle("zzqx nowhere");
-        const Paired floor = pairedMedian(21, ours, [&] { g_sink = size_t(memmemRows(folded, needle)); });
-        reportPair(backward ? "find previous, no match (whole book)" : "find next, no match (whole book)",
-            floor, "one memmem pass over a folded copy", 0.3);
-        const QByteArray like = "%" + needle + "%";
-        const Paired sqlite = pairedMedian(5, ours, [&] { g_sink = size_t(sqliteLikeRows(sql.db, like)); });
-        reportPair("", sqlite, "SQLite LIKE '%...%'");
+        }
     }
 
     // A common word from a random section: the anchor is memmem over the

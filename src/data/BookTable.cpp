@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <pthread.h>
+#include <sched.h>
 #include <sqlite3.h>
 #include <thread>
 #include <utility>
@@ -371,6 +372,23 @@ void BookTable::takeLoad() const
     for (auto& [row, text] : m_rows.notes)
         rows.notes.insert_or_assign(row, std::move(text));
     m_rows = std::move(rows);
+    summarizeBodies();
+}
+
+void BookTable::summarizeBodies() const
+{
+    // The place on this thread, which searches; filled on the other.
+    const std::shared_ptr<FoldedColumn::SummaryPlace> place = m_rows.bodies.placeForPairSummary();
+    const FoldedColumn* bodies = &m_rows.bodies;
+    m_summarizer = std::jthread([place, bodies](std::stop_token stop) {
+        pthread_setname_np(pthread_self(), "corvessa-pairs");
+        // Only on a core nothing else wants: the reader's first clicks and
+        // the display come first, and until it is done a find reads the
+        // whole text as before.
+        const sched_param idle {};
+        pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+        bodies->fillPairSummary(*place, stop);
+    });
 }
 
 void BookTable::setLoadFailedHandler(std::function<void(const QString&)> handler)

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 class Database;
@@ -136,6 +137,7 @@ private:
     void startLoad();
     void waitComplete() const;
     void takeLoad() const; // on the opening thread, once the worker is done
+    void summarizeBodies() const;
 
     QString m_path;
     std::unique_ptr<Database> m_db;
@@ -151,4 +153,7 @@ private:
     std::map<int, PendingNote> m_pending; // by row
     std::vector<MergedNote> m_merged;
     bool m_checkedWhole = false; // the file found undamaged before its first write
+    // Makes the bodies' pair summary while nothing else wants the cores;
+    // last, so that it is stopped and joined before the rows go.
+    mutable std::jthread m_summarizer;
 };

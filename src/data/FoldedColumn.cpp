@@ -300,6 +300,121 @@ private:
 // Calls onHit with the entry of every entry among [first, end) of one buffer
 // of NUL-separated rows that holds the needle, in order, until it returns
 // true (enough: the search stops there).
+// The class of a byte in a pair of the summary: a letter of either case is
+// that letter, and the other bytes fall in a few classes. A byte of the text
+// that the case-blind scan takes for a byte of the needle is always of the
+// needle byte's class.
+constexpr std::array<unsigned char, 256> kPairClass = [] {
+    std::array<unsigned char, 256> table {};
+    for (int c = 0; c < 256; ++c) {
+        unsigned char kind = 31;
+        if (c >= 'a' && c <= 'z')
+            kind = static_cast<unsigned char>(c - 'a');
+        else if (c >= 'A' && c <= 'Z')
+            kind = static_cast<unsigned char>(c - 'A');
+        else if (c == ' ')
+            kind = 26;
+        else if (c >= '0' && c <= '9')
+            kind = 27;
+        else if (c >= 0x80)
+            kind = 28;
+        else if (c == '.' || c == ',' || c == ';' || c == ':')
+            kind = 29;
+        else if (c == '\'' || c == '"' || c == '!' || c == '?')
+            kind = 30;
+        table[size_t(c)] = kind;
+    }
+    return table;
+}();
+
+unsigned pairIndex(unsigned char a, unsigned char b)
+{
+    return unsigned(kPairClass[a]) * 32u + kPairClass[b];
+}
+
+constexpr size_t kSummaryWords = 16; // 1024 bits a stretch
+
+// A case-blind finder over a column's text that steps over the stretches
+// whose pairs show the needle cannot start there.
+class SkippingFinder {
+public:
+    SkippingFinder(
+        const NeedleFinder<true>& inner, const PairSummary& summary, const char* base, QByteArrayView needle)
+        : m_inner(inner)
+        , m_summary(summary)
+        , m_base(base)
+        , m_needleSize(size_t(needle.size()))
+    {
+        quint64 wanted[kSummaryWords] = {};
+        for (qsizetype k = 0; k + 1 < needle.size(); ++k) {
+            const unsigned index
+                = pairIndex(static_cast<unsigned char>(needle[k]), static_cast<unsigned char>(needle[k + 1]));
+            wanted[index >> 6] |= quint64(1) << (index & 63);
+        }
+        for (size_t w = 0; w < kSummaryWords; ++w) {
+            if (wanted[w])
+                m_wanted.push_back({ w, wanted[w] });
+        }
+    }
+
+    const char* find(const char* text, size_t size) const
+    {
+        const qsizetype stretch = m_summary.stretchBytes;
+        const qsizetype stretches = qsizetype(m_summary.bits.size() / kSummaryWords);
+        const char* const end = text + size;
+        while (size_t(end - text) >= m_needleSize) {
+            // The stretches a start could lie in: up to the one holding the
+            // last place a needle fits.
+            qsizetype k = (text - m_base) / stretch;
+            const qsizetype last = (end - qsizetype(m_needleSize) - m_base) / stretch;
+            while (k <= last && k < stretches && !mayHold(k))
+                ++k;
+            if (k > last)
+                return nullptr;
+            qsizetype through = k;
+            while (through < last && (through + 1 >= stretches || mayHold(through + 1)))
+                ++through;
+            const char* from = std::max(text, m_base + k * stretch);
+            const char* to = std::min(end, m_base + (through + 1) * stretch + qsizetype(m_needleSize) - 1);
+            if (const char* hit = m_inner.find(from, size_t(to - from)))
+                return hit;
+            text = m_base + (through + 1) * stretch;
+        }
+        return nullptr;
+    }
+
+private:
+    bool mayHold(qsizetype stretch) const
+    {
+        const quint64* bits = m_summary.bits.data() + size_t(stretch) * kSummaryWords;
+        for (const auto& [word, mask] : m_wanted) {
+            if ((bits[word] & mask) != mask)
+                return false;
+        }
+        return true;
+    }
+
+    const NeedleFinder<true>& m_inner;
+    const PairSummary& m_summary;
+    const char* m_base;
+    size_t m_needleSize;
+    std::vector<std::pair<size_t, quint64>> m_wanted;
+};
+
+// Calls scan with the finder for a column's text as written: the case-blind
+// one, stepping over stretches by the column's summary where there is one.
+template <class Scan>
+void withTextFinder(const NeedleFinder<true>& caseBlind, const PairSummary* summary, const char* text,
+    QByteArrayView needle, Scan scan)
+{
+    // A needle of one byte has no pair, and one longer than the summary's
+    // reach could start in a stretch without having its pairs there.
+    if (summary && needle.size() >= 2 && needle.size() <= PairSummary::kLongestNeedle)
+        scan(SkippingFinder(caseBlind, *summary, text, needle));
+    else
+        scan(caseBlind);
+}
+
 template <class Finder, class OnHit>
 void forEachHit(const Finder& finder, size_t needleSize, const char* base,
     const std::vector<qsizetype>& starts, size_t first, size_t end, OnHit onHit)
@@ -386,6 +501,70 @@ void FoldedColumn::limitScan(ScanWidth width)
     g_scanWidth.store(std::min(width, g_widestScan));
 }
 
+std::shared_ptr<const PairSummary> FoldedColumn::makePairSummary(
+    std::stop_token stop, qsizetype stretchBytes) const
+{
+    auto summary = std::make_shared<PairSummary>();
+    summary->stretchBytes = std::max<qsizetype>(stretchBytes, 1);
+    const auto* text = reinterpret_cast<const unsigned char*>(m_text.constData());
+    const qsizetype size = m_text.size();
+    const qsizetype stretches = (size + summary->stretchBytes - 1) / summary->stretchBytes;
+    summary->bits.assign(size_t(stretches) * kSummaryWords, 0);
+    for (qsizetype k = 0; k < stretches; ++k) {
+        if (stop.stop_requested())
+            return nullptr;
+        quint64* bits = summary->bits.data() + size_t(k) * kSummaryWords;
+        const qsizetype from = k * summary->stretchBytes;
+        const qsizetype to
+            = std::min(size - 1, from + summary->stretchBytes + PairSummary::kLongestNeedle - 1);
+        // A byte a pair, then the bits: setting bits in place makes each
+        // pair wait for the one before it.
+        std::array<unsigned char, kSummaryWords * 64> seen {};
+        for (qsizetype i = from; i < to; ++i)
+            seen[pairIndex(text[i], text[i + 1])] = 1;
+        for (size_t index = 0; index < seen.size(); ++index)
+            bits[index >> 6] |= quint64(seen[index]) << (index & 63);
+    }
+    return summary;
+}
+
+struct FoldedColumn::SummaryPlace {
+    std::shared_ptr<const PairSummary> summary; // set before ready
+    std::atomic<const PairSummary*> ready { nullptr };
+};
+
+void FoldedColumn::setPairSummary(std::shared_ptr<const PairSummary> summary)
+{
+    m_summary = std::make_shared<SummaryPlace>();
+    m_summary->summary = std::move(summary);
+    m_summary->ready.store(m_summary->summary.get(), std::memory_order_release);
+}
+
+std::shared_ptr<FoldedColumn::SummaryPlace> FoldedColumn::placeForPairSummary()
+{
+    m_summary = std::make_shared<SummaryPlace>();
+    return m_summary;
+}
+
+void FoldedColumn::fillPairSummary(SummaryPlace& place, std::stop_token stop) const
+{
+    std::shared_ptr<const PairSummary> summary = makePairSummary(stop);
+    if (!summary)
+        return;
+    place.summary = std::move(summary);
+    place.ready.store(place.summary.get(), std::memory_order_release);
+}
+
+const PairSummary* FoldedColumn::pairSummary() const
+{
+    return m_summary ? m_summary->ready.load(std::memory_order_acquire) : nullptr;
+}
+
+bool FoldedColumn::hasPairSummary() const
+{
+    return pairSummary() != nullptr;
+}
+
 void FoldedColumn::build(const std::vector<QByteArray>& rows)
 {
     qsizetype total = 0;
@@ -406,6 +585,7 @@ void FoldedColumn::reserve(qsizetype bytes, int rows)
 void FoldedColumn::append(QByteArrayView utf8)
 {
     const int row = rowCount();
+    m_summary.reset(); // of the text before this row
     m_text.append(utf8);
     m_text.append('\0');
     m_starts.push_back(m_text.size());
@@ -424,6 +604,7 @@ void FoldedColumn::setRow(int row, QByteArrayView utf8)
         return;
     const qsizetype start = m_starts[size_t(row)];
     const qsizetype oldSize = m_starts[size_t(row) + 1] - 1 - start;
+    m_summary.reset();
     m_text.replace(start, oldSize, utf8);
     const qsizetype delta = utf8.size() - oldSize;
     if (delta != 0) {
@@ -571,13 +752,16 @@ void FoldedColumn::markRowsContaining(
             // A hit in a row beyond ASCII as written does not count: its
             // folded copy is searched instead.
             size_t next = foldedFirst;
-            forEachHit(
-                caseBlind, needleSize, m_text.constData(), m_starts, size_t(a), size_t(b), [&](int index) {
-                    while (next < foldedEnd && m_foldedRows[next] < index)
-                        ++next;
-                    if (next == foldedEnd || m_foldedRows[next] != index)
-                        marks[index - first] = 1;
-                    return false;
+            withTextFinder(
+                caseBlind, pairSummary(), m_text.constData(), foldedNeedle, [&](const auto& finder) {
+                    forEachHit(finder, needleSize, m_text.constData(), m_starts, size_t(a), size_t(b),
+                        [&](int index) {
+                            while (next < foldedEnd && m_foldedRows[next] < index)
+                                ++next;
+                            if (next == foldedEnd || m_foldedRows[next] != index)
+                                marks[index - first] = 1;
+                            return false;
+                        });
                 });
         }
         forEachHit(
@@ -655,15 +839,18 @@ int FoldedColumn::rowContaining(QByteArrayView foldedNeedle, int first, int end,
     int found = -1;
     if (asciiNeedle) {
         size_t next = foldedFirst;
-        forEachHit(NeedleFinder<true>(needle, needleSize), needleSize, m_text.constData(), m_starts,
-            size_t(first), size_t(end), [&](int index) {
-                while (next < foldedEnd && m_foldedRows[next] < index)
-                    ++next;
-                if (next < foldedEnd && m_foldedRows[next] == index)
-                    return false;
-                found = index;
-                return !last;
-            });
+        const NeedleFinder<true> caseBlind(needle, needleSize);
+        withTextFinder(caseBlind, pairSummary(), m_text.constData(), foldedNeedle, [&](const auto& finder) {
+            forEachHit(
+                finder, needleSize, m_text.constData(), m_starts, size_t(first), size_t(end), [&](int index) {
+                    while (next < foldedEnd && m_foldedRows[next] < index)
+                        ++next;
+                    if (next < foldedEnd && m_foldedRows[next] == index)
+                        return false;
+                    found = index;
+                    return !last;
+                });
+        });
     }
     size_t from = foldedFirst;
     size_t to = foldedEnd;

@@ -7,6 +7,9 @@
 // only rows with other characters keep a folded copy beside it.
 
 #include <QByteArray>
+#include <atomic>
+#include <memory>
+#include <stop_token>
 #include <vector>
 
 class LikePattern;
@@ -14,6 +17,22 @@ class LikePattern;
 // How many bytes the substring scan compares at a step, by the processor's
 // vector instructions.
 enum class ScanWidth { Bytes, Sse2, Avx2, Avx512 };
+
+// Which pairs of adjacent bytes each stretch of a column's text holds, the
+// letters folded and the other bytes in a few classes (1024 pairs, one bit
+// each): a needle with a pair a stretch lacks cannot be in it, so a find of
+// a text the book does not hold reads a little of the summary instead of
+// the whole text. Made once the book is read (makePairSummary), from then
+// on read only.
+struct PairSummary {
+    static constexpr qsizetype kStretchBytes = 16 * 1024;
+    // A stretch's pairs include those of the bytes just after it, so that a
+    // needle of up to this many bytes starting in the stretch is told by
+    // the stretch's bits alone; longer needles do not use the summary.
+    static constexpr qsizetype kLongestNeedle = 64;
+    qsizetype stretchBytes = kStretchBytes;
+    std::vector<quint64> bits; // 16 words a stretch
+};
 
 class FoldedColumn {
 public:
@@ -56,6 +75,22 @@ public:
     // the first found without looking beyond its hit.
     int firstRowContaining(QByteArrayView foldedNeedle, int first, int end) const;
     int lastRowContaining(QByteArrayView foldedNeedle, int first, int end) const;
+    // The summary of the text as it stands, or null when a stop is asked
+    // for. Only reads the column: may run on another thread while the
+    // column is searched, but not while it changes.
+    std::shared_ptr<const PairSummary> makePairSummary(
+        std::stop_token stop = {}, qsizetype stretchBytes = PairSummary::kStretchBytes) const;
+    // Searches use the summary from now on; a change of a row drops it. It
+    // must have been made from the text as it stands.
+    void setPairSummary(std::shared_ptr<const PairSummary> summary);
+    // The same for a summary made on another thread while this one goes on
+    // searching: the place is made here, on the thread that searches, and
+    // filled there (fillPairSummary); searches take it up once it is in.
+    struct SummaryPlace;
+    std::shared_ptr<SummaryPlace> placeForPairSummary();
+    void fillPairSummary(SummaryPlace& place, std::stop_token stop) const;
+    bool hasPairSummary() const;
+
     // The row's text as it was given; empty out of range.
     QByteArrayView text(int row) const;
     // The folded text of one row; empty out of range.
@@ -77,4 +112,6 @@ private:
     std::vector<int> m_foldedRows;
     std::vector<qsizetype> m_foldedStarts { 0 };
     QByteArray m_folded;
+    const PairSummary* pairSummary() const;
+    std::shared_ptr<SummaryPlace> m_summary; // of m_text
 };

@@ -65,6 +65,13 @@ public:
         return field == BookField::Note ? m_note : m_body;
     }
 
+    // Searches step over stretches of the text by their pairs from now on.
+    void summarize(qsizetype stretchBytes)
+    {
+        m_body.setPairSummary(m_body.makePairSummary({}, stretchBytes));
+        m_note.setPairSummary(m_note.makePairSummary({}, stretchBytes));
+    }
+
     void setNote(int row, const QString& note)
     {
         m_sections[size_t(row)].note = note;
@@ -167,6 +174,7 @@ private Q_SLOTS:
     void findRowAgreesWithMarks_data() { scanWidths(); }
     void findRowAgreesWithMarks();
     void largeTableAgreesWithPlainScan();
+    void summaryStepsOverOnlyWhatCannotHold();
     void cleanup() { FoldedColumn::limitScan(FoldedColumn::widestScan()); }
 
 private:
@@ -179,13 +187,18 @@ private:
 void TestCriteria::scanWidths()
 {
     QTest::addColumn<ScanWidth>("width");
+    QTest::addColumn<qsizetype>("stretch"); // of the pair summary; 0: none
     const std::pair<const char*, ScanWidth> widths[]
         = { { "64 bytes a step", ScanWidth::Avx512 }, { "32 bytes a step", ScanWidth::Avx2 },
               { "16 bytes a step", ScanWidth::Sse2 }, { "byte by byte", ScanWidth::Bytes } };
     for (const auto& [name, width] : widths) {
         if (width <= FoldedColumn::widestScan())
-            QTest::newRow(name) << width;
+            QTest::newRow(name) << width << qsizetype(0);
     }
+    // Stretches far shorter than a needle's reach, so that hits stand across
+    // their bounds; and longer ones, where most of a book is stepped over.
+    QTest::newRow("stepping over 16-byte stretches") << FoldedColumn::widestScan() << qsizetype(16);
+    QTest::newRow("stepping over 200-byte stretches") << FoldedColumn::widestScan() << qsizetype(200);
 }
 
 void TestCriteria::useScanWidth()
@@ -1002,7 +1015,10 @@ void TestCriteria::randomCriteriaAgreeWithPlainScan()
         const int rows = 1 + random.below(60);
         for (int r = 0; r < rows; ++r)
             sections.push_back({ r + 1, 1, random.body(), QString(), QString() });
-        const MemoryTable fast(sections, true);
+        MemoryTable fast(sections, true);
+        QFETCH(qsizetype, stretch);
+        if (stretch > 0)
+            fast.summarize(stretch);
         for (int c = 0; c < 25; ++c) {
             const QString text = random.criteria();
             const Criteria criteria = Criteria::parse(text);
@@ -1050,7 +1066,10 @@ void TestCriteria::findRowAgreesWithMarks()
         const int rows = 1 + random.below(80);
         for (int r = 0; r < rows; ++r)
             sections.push_back({ r + 1, 1, random.body(), random.body(), QString() });
-        const MemoryTable table(sections, true);
+        MemoryTable table(sections, true);
+        QFETCH(qsizetype, stretch);
+        if (stretch > 0)
+            table.summarize(stretch);
         for (int c = 0; c < 40; ++c) {
             const QString text = c % 2 == 0 ? random.find() : random.criteria();
             const Criteria criteria = Criteria::parse(text);
@@ -1110,6 +1129,67 @@ void TestCriteria::largeTableAgreesWithPlainScan()
         const auto nearMark = std::find(marks.begin() + near, marks.begin() + near + 100, 1);
         QCOMPARE(criteria.findRow(table, near, near + 100, true),
             nearMark == marks.begin() + near + 100 ? -1 : int(nearMark - marks.begin()));
+    }
+}
+
+// A needle whose pairs most stretches lack: the stretches are stepped over,
+// and a hit at either end of the text or across a stretch's bound is found
+// all the same, forwards, backwards and as marks.
+void TestCriteria::summaryStepsOverOnlyWhatCannotHold()
+{
+    constexpr int kRowBytes = 300;
+    const QString filler = QStringLiteral("and the lord said unto moses, ");
+    std::vector<QString> bodies;
+    for (int r = 0; r < 700; ++r) {
+        QString body;
+        while (body.size() < kRowBytes)
+            body += filler;
+        bodies.push_back(body.left(kRowBytes));
+    }
+    const qsizetype stretch = PairSummary::kStretchBytes;
+    auto plant = [&](qsizetype at) {
+        const int row = int(at / (kRowBytes + 1));
+        const int offset = int(at % (kRowBytes + 1));
+        bodies[size_t(row)].replace(std::clamp(offset, 0, kRowBytes - 3), 3, QStringLiteral("ZqX"));
+    };
+    // Each in a stretch of its own: at the text's start; across the bound
+    // of two stretches, the needle's pairs on both sides of it; its bytes
+    // across a bound, its pairs before it; inside; at a stretch's first
+    // byte after stretches stepped over; at the end of the text.
+    plant(0);
+    plant(2 * stretch - 1);
+    plant(3 * stretch - 2);
+    plant(5 * stretch - 1);
+    plant(7 * stretch + 40);
+    plant(9 * stretch);
+    plant(qsizetype(bodies.size()) * (kRowBytes + 1) - 4);
+    std::vector<Section> sections;
+    for (size_t r = 0; r < bodies.size(); ++r)
+        sections.push_back({ int(r) + 1, 1, bodies[r], QString(), QString() });
+    MemoryTable table(sections, true);
+    table.summarize(stretch);
+    const int rows = int(sections.size());
+    for (const char* needle : { "zqx", "zqx and", "xqz", "lord", "s, a" }) {
+        const Criteria criteria
+            = Criteria::parse(QStringLiteral("body LIKE '*%1*'").arg(QLatin1String(needle)));
+        std::vector<char> marks;
+        criteria.evaluate(table, marks);
+        QList<int> expected;
+        for (int r = 0; r < rows; ++r) {
+            if (criteria.matchesRow(table, r))
+                expected << r;
+            QVERIFY2(bool(marks[size_t(r)]) == criteria.matchesRow(table, r),
+                qPrintable(QStringLiteral("%1 on row %2").arg(QLatin1String(needle)).arg(r)));
+        }
+        if (QLatin1String(needle) == QLatin1String("zqx"))
+            QCOMPARE(expected.size(), 7);
+        for (const int from : { 0, 1, 54, 55, 200, rows - 1 }) {
+            const auto next = std::lower_bound(expected.begin(), expected.end(), from);
+            QCOMPARE(criteria.findRow(table, from, rows, true), next == expected.end() ? -1 : *next);
+            const auto before = std::upper_bound(expected.begin(), expected.end(), from);
+            QCOMPARE(criteria.findRow(table, 0, from + 1, false),
+                before == expected.begin() ? -1 : *std::prev(before));
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "Criteria.h"
 #include "CriteriaError.h"
 #include "Database.h"
+#include "FoldedColumn.h"
 #include "RandomText.h"
 #include "RecordCursor.h"
 #include "TestMain.h"
@@ -508,6 +509,7 @@ private Q_SLOTS:
     void operationDuringLoad_data();
     void operationDuringLoad();
     void walkingPastTheFirstRowsWaitsOnce();
+    void findsStepOverTheBookOnceItsPairsAreKnown();
     void noteEditedDuringLoadIsKept();
     void loadThatFailsLaterIsReported();
     void loadBehindAShutGate_data();
@@ -614,6 +616,26 @@ void TestRecordCursor::walkingPastTheFirstRowsWaitsOnce()
     QCOMPARE(cursor->page(), 150);
     // A position saved before the rest came in still holds.
     cursor->setBookmark(start);
+    QCOMPARE(cursor->id(), 1);
+}
+
+// Once the rest of the book is in, its pairs are summed up on a core of its
+// own, and the finds that follow use them and find what they found before.
+void TestRecordCursor::findsStepOverTheBookOnceItsPairsAreKnown()
+{
+    BookFixture book(longBook());
+    auto cursor = openCursor(book);
+    QCOMPARE(cursor->recordCount(), 300);
+    const FoldedColumn& bodies = cursor->table()->folded(BookField::Body);
+    QTRY_VERIFY_WITH_TIMEOUT(bodies.hasPairSummary(), 10000);
+    cursor->findFirst(QStringLiteral("body LIKE '*pearl of*'"));
+    QCOMPARE(cursor->id(), 250);
+    cursor->findNext(QStringLiteral("body LIKE '*zqx*'"));
+    QVERIFY(cursor->noMatch());
+    QCOMPARE(cursor->id(), 250);
+    cursor->findLast(QStringLiteral("body LIKE '*section 29*'"));
+    QCOMPARE(cursor->id(), 299);
+    cursor->findPrevious(QStringLiteral("body LIKE '*Section 1 text*'"));
     QCOMPARE(cursor->id(), 1);
 }
 
