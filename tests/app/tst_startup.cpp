@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BookFixture.h"
 #include "BookLocator.h"
+#include "BookTable.h"
 #include "DataControl.h"
 #include "DeferredPrintSink.h"
 #include "FillTables.h"
@@ -8,7 +9,6 @@
 #include "FramePrefault.h"
 #include "InputPause.h"
 #include "MainHarness.h"
-#include "BookTable.h"
 #include "RecordCursor.h"
 #include "RecordingPrintSink.h"
 #include "ScriptedPrompter.h"
