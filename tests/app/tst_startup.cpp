@@ -188,7 +188,8 @@ private Q_SLOTS:
 
     // Start-up's use of it: the rest of the book stays unread while the
     // reader keeps the window busy after the first page, and is read in the
-    // first pause, the sections the reader is on kept.
+    // first pause, the section the reader is on and a note typed meanwhile
+    // kept.
     void restOfBookReadInTheFirstPause()
     {
         BookFixture book(BookFixture::numbered(300));
@@ -208,9 +209,19 @@ private Q_SLOTS:
             QVERIFY(!cursor.table()->isComplete());
         }
         QCOMPARE(cursor.id(), 11);
+        cursor.editNote(QStringLiteral("Typed before the rest was read."));
         QTRY_VERIFY(cursor.table()->isComplete());
         QCOMPARE(cursor.id(), 11);
+        QCOMPARE(cursor.note(), QStringLiteral("Typed before the rest was read."));
+        QVERIFY(cursor.flushNote());
         QCOMPARE(cursor.recordCount(), 300);
+        cursor.close();
+        RecordCursor again;
+        again.setDatabaseName(book.path());
+        again.setRecordSource(QStringLiteral("tblMain"));
+        again.refresh();
+        again.findFirst(QStringLiteral("ID = 11"));
+        QCOMPARE(again.note(), QStringLiteral("Typed before the rest was read."));
     }
 
     // The printer is made on the first print, and every kind of print and a
