@@ -10,6 +10,7 @@
 #include "FirstPaint.h"
 #include "FramePrefault.h"
 #include "ImmediateMnemonics.h"
+#include "InputPause.h"
 #include "NoteKeeper.h"
 #include "PageView.h"
 #include "PeakMemory.h"
@@ -184,6 +185,10 @@ int main(int argc, char** argv)
     // processor from the window and the display server on a small machine.
     // Made before the window, so a book still gated at the end is not read.
     BookTable::LoadGate restOfBook;
+    // Nor is it read while the reader's first key or click is answered (the
+    // first comes as soon as the page is seen): the read begins in the first
+    // pause in the reader's input after the first paint.
+    InputPause readInAPause(std::chrono::milliseconds(100), [&restOfBook] { restOfBook.open(); });
 
     // The splash is seen before the main window's load begins: wait for its
     // first paint, not for a fixed time (and not for ever where nothing
@@ -248,9 +253,10 @@ int main(int argc, char** argv)
         // waits for the display server to be done with its frame, and the
         // server is still drawing the window's first one; the reader's first
         // click would wait with it.
+        WaitCursor::readAhead(*splash);
         splash->hide();
         QTimer::singleShot(250, &app, [&splash] { splash.reset(); });
-        restOfBook.open();
+        readInAPause.start();
         checkAtStart();
         prompter.keepBoxReady();
         if (options.isSet(probe)) {
@@ -263,8 +269,8 @@ int main(int argc, char** argv)
     window.show();
     // Where the desktop never paints the window (it opens minimized), the
     // rest is read and the book checked all the same.
-    QTimer::singleShot(1000, &app, [&restOfBook, &checkAtStart] {
-        restOfBook.open();
+    QTimer::singleShot(1000, &app, [&readInAPause, &checkAtStart] {
+        readInAPause.runNow();
         checkAtStart();
     });
     const int status = app.exec();

@@ -25,6 +25,11 @@ WaitCursor::~WaitCursor()
         QApplication::restoreOverrideCursor();
 }
 
+void WaitCursor::readAhead(QWidget& leaving)
+{
+    leaving.setCursor(Qt::WaitCursor);
+}
+
 void WaitCursor::installForBook()
 {
     BookTable::setWaitIndicator([](bool waiting) {

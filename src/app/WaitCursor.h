@@ -19,6 +19,12 @@ public:
     // book to be read.
     static void installForBook();
 
+    // The first hourglass shown reads its images from the cursor theme on
+    // disk (a millisecond or more). Given to a window that is about to go
+    // (the splash, as the first page is painted), it is read then, not on
+    // the reader's first page move.
+    static void readAhead(QWidget& leaving);
+
 private:
     bool m_shown;
 };

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BookFixture.h"
 #include "BookLocator.h"
+#include "BookTable.h"
 #include "DataControl.h"
 #include "DeferredPrintSink.h"
 #include "FillTables.h"
 #include "FirstPaint.h"
 #include "FramePrefault.h"
+#include "InputPause.h"
 #include "MainHarness.h"
+#include "RecordCursor.h"
 #include "RecordingPrintSink.h"
 #include "ScriptedPrompter.h"
 #include "SettingsStore.h"
@@ -17,8 +20,11 @@
 #include <QBackingStore>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
@@ -45,6 +51,27 @@ StoredSettings readBack(const QString& iniPath)
     settings.display.ParagraphsPerPage = 0;
     SettingsStore(iniPath).LoadSettings(settings);
     return settings;
+}
+
+// A key or a click as the application hears it from the window system, sent
+// straight to the widget: the filters on the application see it, and no
+// window needs the platform's focus (Wayland gives a test none).
+void sendInput(QWidget& widget, bool click)
+{
+    if (click) {
+        const QPointF at(2, 2);
+        QMouseEvent press(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, widget.mapToGlobal(at), Qt::LeftButton,
+            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&widget, &press);
+        QApplication::sendEvent(&widget, &release);
+    } else {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(&widget, &press);
+        QApplication::sendEvent(&widget, &release);
+    }
 }
 
 // How many of the pages under an image are in memory.
@@ -95,6 +122,106 @@ private Q_SLOTS:
         QCOMPARE(painted->constBits(), bits);
         QCOMPARE(painted->size(), QSize(1600, 1000));
         QCOMPARE(QColor(painted->pixel(800, 500)), QColor(10, 120, 200));
+    }
+
+    // What waits for a pause in the reader's input after the first paint
+    // runs once the input stops, never while keys or clicks keep coming,
+    // once only, and not before it is started.
+    void inputPauseWaitsForTheReader_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("no input: after the pause") << "none";
+        QTest::newRow("keys typed: after the last key") << "keys";
+        QTest::newRow("clicks: after the last click") << "clicks";
+    }
+
+    void inputPauseWaitsForTheReader()
+    {
+        QFETCH(QString, input);
+        QWidget box;
+        int runs = 0;
+        QElapsedTimer sinceInput;
+        qint64 quietWhenRun = -1;
+        InputPause pause(std::chrono::milliseconds(80), [&] {
+            ++runs;
+            quietWhenRun = sinceInput.elapsed();
+        });
+        QTest::qWait(150);
+        QCOMPARE(runs, 0); // not started: nothing runs on its own
+        pause.start();
+        sinceInput.start();
+        if (input != QLatin1String("none")) {
+            // Input every 20 ms for well over the pause: none of it is a pause.
+            for (int i = 0; i < 12; ++i) {
+                sendInput(box, input == QLatin1String("clicks"));
+                sinceInput.start();
+                QTest::qWait(20);
+                QCOMPARE(runs, 0);
+            }
+        }
+        QTRY_COMPARE(runs, 1);
+        QVERIFY(pause.done());
+        QVERIFY2(quietWhenRun >= 70, qPrintable(QString::number(quietWhenRun)));
+        // Once only: neither a later start, nor input, nor runNow runs it again.
+        pause.start();
+        sendInput(box, false);
+        pause.runNow();
+        QTest::qWait(150);
+        QCOMPARE(runs, 1);
+    }
+
+    // Where nothing gives the window a pause (or it is never painted), the
+    // fallback runs it at once, and the timer then does not run it again.
+    void inputPauseRunNowRunsOnce()
+    {
+        int runs = 0;
+        InputPause pause(std::chrono::milliseconds(30), [&runs] { ++runs; });
+        pause.start();
+        pause.runNow();
+        QCOMPARE(runs, 1);
+        QTest::qWait(100);
+        QCOMPARE(runs, 1);
+        InputPause never(std::chrono::milliseconds(30), [&runs] { ++runs; });
+        never.runNow();
+        QCOMPARE(runs, 2);
+    }
+
+    // Start-up's use of it: the rest of the book stays unread while the
+    // reader keeps the window busy after the first page, and is read in the
+    // first pause, the section the reader is on and a note typed meanwhile
+    // kept.
+    void restOfBookReadInTheFirstPause()
+    {
+        BookFixture book(BookFixture::numbered(300));
+        auto gate = std::make_unique<BookTable::LoadGate>();
+        InputPause pause(std::chrono::milliseconds(80), [&gate] { gate->open(); });
+        RecordCursor cursor;
+        cursor.setDatabaseName(book.path());
+        cursor.setRecordSource(QStringLiteral("tblMain"));
+        cursor.refresh();
+        QCOMPARE(cursor.id(), 1);
+        QWidget box;
+        pause.start();
+        for (int i = 0; i < 10; ++i) {
+            sendInput(box, false);
+            QTest::qWait(20);
+            cursor.moveNext(); // the reader's arrows, within the rows read
+            QVERIFY(!cursor.table()->isComplete());
+        }
+        QCOMPARE(cursor.id(), 11);
+        cursor.editNote(QStringLiteral("Typed before the rest was read."));
+        QTRY_VERIFY(cursor.table()->isComplete());
+        QCOMPARE(cursor.id(), 11);
+        QCOMPARE(cursor.note(), QStringLiteral("Typed before the rest was read."));
+        QVERIFY(cursor.flushNote());
+        QCOMPARE(cursor.recordCount(), 300);
+        cursor.close();
+        RecordCursor again;
+        again.setDatabaseName(book.path());
+        again.setRecordSource(QStringLiteral("tblMain"));
+        again.refresh();
+        again.findFirst(QStringLiteral("ID = 11"));
+        QCOMPARE(again.note(), QStringLiteral("Typed before the rest was read."));
     }
 
     // The printer is made on the first print, and every kind of print and a
