@@ -9,10 +9,12 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 // Null follows SQL's three-valued logic: a comparison or LIKE with a Null
 // value is Unknown, NOT Unknown is Unknown, and only True selects a row. So
@@ -442,6 +444,77 @@ QThreadPool& helpers()
     return pool.threads;
 }
 
+// Above this much text a find is shared: one core reads from memory at
+// about 20 GB/s and two read nearly twice as fast, but waking the second
+// costs tens of microseconds, more than a short find takes.
+constexpr qsizetype kShareFindBytes = 8 * 1024 * 1024;
+
+// A plain find over rows [first, end): the first (the last) row holding the
+// needle, or -1. A long one is cut in pieces of about a MiB, taken in the
+// find's order by this thread and the helpers; no piece beyond the nearest
+// hit is begun, and the answer waits only for the pieces before it.
+int findShared(const FoldedColumn& column, const QByteArray& needle, int first, int end, bool forward)
+{
+    auto findIn = [&column, &needle, forward](int from, int to) {
+        return forward ? column.firstRowContaining(needle, from, to)
+                       : column.lastRowContaining(needle, from, to);
+    };
+    const int cores = column.bytesOf(first, end) < kShareFindBytes ? 1 : usableCores();
+    if (cores < 2)
+        return findIn(first, end);
+    struct Shared {
+        std::vector<int> bounds;
+        std::function<int(int, int)> findIn;
+        bool forward = true;
+        std::atomic<int> next { 0 };
+        std::mutex mutex;
+        std::condition_variable changed;
+        int nearest = std::numeric_limits<int>::max(); // the nearest piece with a hit, in the find's order
+        std::atomic<int> nearestSeen { std::numeric_limits<int>::max() };
+        std::vector<int> found; // a piece's answer, -2 before it has one
+    };
+    auto shared = std::make_shared<Shared>();
+    constexpr qsizetype kPieceBytes = 1024 * 1024;
+    shared->bounds.push_back(first);
+    while (shared->bounds.back() < end)
+        shared->bounds.push_back(column.rowsWithin(shared->bounds.back(), end, kPieceBytes));
+    const int pieces = int(shared->bounds.size()) - 1;
+    shared->found.assign(size_t(pieces), -2);
+    shared->findIn = findIn;
+    shared->forward = forward;
+    auto work = [](Shared& state, int pieces) {
+        for (;;) {
+            const int k = state.next.fetch_add(1);
+            if (k >= pieces || k > state.nearestSeen.load())
+                return;
+            const int at = state.forward ? k : pieces - 1 - k;
+            const int row = state.findIn(state.bounds[size_t(at)], state.bounds[size_t(at) + 1]);
+            {
+                const std::lock_guard lock(state.mutex);
+                state.found[size_t(k)] = row;
+                if (row >= 0 && k < state.nearest) {
+                    state.nearest = k;
+                    state.nearestSeen = k;
+                }
+            }
+            state.changed.notify_all();
+        }
+    };
+    for (int helper = 1; helper < std::min(cores, pieces); ++helper)
+        helpers().start([shared, work, pieces] { work(*shared, pieces); });
+    work(*shared, pieces);
+    std::unique_lock lock(shared->mutex);
+    shared->changed.wait(lock, [&] {
+        const int last = std::min(shared->nearest, pieces - 1);
+        for (int k = 0; k <= last; ++k) {
+            if (shared->found[size_t(k)] == -2)
+                return false;
+        }
+        return true;
+    });
+    return shared->nearest < pieces ? shared->found[size_t(shared->nearest)] : -1;
+}
+
 } // namespace
 
 Criteria::Criteria(Criteria&&) noexcept = default;
@@ -544,9 +617,7 @@ int Criteria::findRow(const CriteriaTable& table, int first, int end, bool forwa
     if (!m_root || first >= end)
         return -1;
     // The usual find, "body LIKE '*text*'": a substring search that stops at
-    // its hit, without marks and without the evaluator. It runs at the speed
-    // of the memory on one core, so it is not shared: waking other threads
-    // costs more than they save, even over the whole of a long book.
+    // its hit, without marks and without the evaluator.
     const Node& node = *m_root;
     if (node.kind == Node::Kind::Like && node.left.isField()
         && (node.left.field == BookField::Body || node.left.field == BookField::Note)) {
@@ -554,8 +625,7 @@ int Criteria::findRow(const CriteriaTable& table, int first, int end, bool forwa
         if (infix && !infix->isEmpty()) {
             const FoldedColumn& column = table.folded(node.left.field);
             if (column.rowCount() == table.rowCount())
-                return forward ? column.firstRowContaining(*infix, first, end)
-                               : column.lastRowContaining(*infix, first, end);
+                return findShared(column, *infix, first, end, forward);
         }
     }
     std::vector<char> marks;

@@ -9,6 +9,7 @@
 
 #include <QTest>
 #include <algorithm>
+#include <map>
 #include <random>
 
 namespace {
@@ -175,6 +176,7 @@ private Q_SLOTS:
     void findRowAgreesWithMarks();
     void largeTableAgreesWithPlainScan();
     void summaryStepsOverOnlyWhatCannotHold();
+    void longFindsSharedAmongCores();
     void cleanup() { FoldedColumn::limitScan(FoldedColumn::widestScan()); }
 
 private:
@@ -1189,6 +1191,59 @@ void TestCriteria::summaryStepsOverOnlyWhatCannotHold()
             const auto before = std::upper_bound(expected.begin(), expected.end(), from);
             QCOMPARE(criteria.findRow(table, 0, from + 1, false),
                 before == expected.begin() ? -1 : *std::prev(before));
+        }
+    }
+}
+
+// A find over more text than one core reads quickly is shared in pieces:
+// the nearest hit is still the answer, forwards and backwards, whichever
+// piece it lies in and whichever core reads that piece, with the summary
+// of pairs and without.
+void TestCriteria::longFindsSharedAmongCores()
+{
+    constexpr int kRows = 32000; // 9.2 MiB of text
+    const QString filler = QStringLiteral("and the lord said unto moses, ");
+    QString common;
+    while (common.size() < 300)
+        common += filler;
+    common.truncate(300);
+    std::vector<Section> sections(size_t(kRows), Section { 0, 1, common, QString(), QString() });
+    const std::map<QString, std::vector<int>> planted {
+        { QStringLiteral("zqx"), { 5, 3480, 3490, 15000, kRows - 1 } },
+        { QStringLiteral("moses said unto jesus"), { 3483, 20000 } },
+        { QStringLiteral("jesus wept, moses"), {} },
+    };
+    for (const auto& [needle, rows] : planted) {
+        for (const int row : rows)
+            sections[size_t(row)].body.replace(100, needle.size(), needle.toUpper());
+    }
+    for (size_t r = 0; r < sections.size(); ++r)
+        sections[r].id = int(r) + 1;
+    MemoryTable table(sections, true);
+    for (const bool summarized : { false, true }) {
+        if (summarized)
+            table.summarize(PairSummary::kStretchBytes);
+        for (const auto& [needle, rows] : planted) {
+            const Criteria criteria = Criteria::parse(QStringLiteral("body LIKE '*%1*'").arg(needle));
+            const std::pair<int, int> ranges[] = { { 0, kRows }, { 6, kRows }, { 3484, kRows }, { 0, 15000 },
+                { 15001, kRows }, { 3481, 3490 } };
+            for (const auto& [first, end] : ranges) {
+                int expectedFirst = -1, expectedLast = -1;
+                for (const int row : rows) {
+                    if (row >= first && row < end) {
+                        if (expectedFirst < 0)
+                            expectedFirst = row;
+                        expectedLast = row;
+                    }
+                }
+                const QString what = QStringLiteral("%1 over %2-%3%4")
+                                         .arg(needle)
+                                         .arg(first)
+                                         .arg(end)
+                                         .arg(summarized ? QStringLiteral(", summarized") : QString());
+                QVERIFY2(criteria.findRow(table, first, end, true) == expectedFirst, qPrintable(what));
+                QVERIFY2(criteria.findRow(table, first, end, false) == expectedLast, qPrintable(what));
+            }
         }
     }
 }
