@@ -9,7 +9,9 @@
 #include <QDialog>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <array>
+#include <memory>
 
 struct AppContext;
 class frmFeastSelect;
@@ -81,10 +83,14 @@ private:
     void goToStep(int step);
     void topicConfirmed();
     void closeSelectWindow();
+    void readySelectWindow();
 
     AppContext& m_ctx;
     const RecordCursor& m_datMain;
     QStringList& m_writings;
     QPointer<frmFeastSelect> m_select;
+    // The next selection window, built while the reader fills in the steps.
+    std::unique_ptr<frmFeastSelect> m_readySelect;
+    QTimer m_idle;
     bool m_outputBusy = false;
 };

@@ -7,6 +7,7 @@
 #include "FrameStyle.h"
 #include "Prompter.h"
 #include "RecordCursor.h"
+#include "ShowActive.h"
 #include "Twips.h"
 #include "frmFeast.h"
 
@@ -79,15 +80,25 @@ frmFeastSelect::frmFeastSelect(AppContext& context, frmFeast& wizard, QStringLis
     setTabOrder(cmdFeastSelect[1], cmdFeastSelect[0]);
 }
 
-frmFeastSelect* frmFeastSelect::open(AppContext& context, frmFeast& wizard, QStringList& gFeastWritings)
+frmFeastSelect* frmFeastSelect::open(AppContext& context, frmFeast& wizard, QStringList& gFeastWritings,
+    std::unique_ptr<frmFeastSelect> ready)
 {
-    auto* window = new frmFeastSelect(context, wizard, gFeastWritings);
+    frmFeastSelect* window = ready ? ready.release() : new frmFeastSelect(context, wizard, gFeastWritings);
     CenterForm(window);
     window->SetupFeastSelect();
-    window->show();
-    window->raise();
-    window->activateWindow();
-    window->lstFeast->setFocus(Qt::OtherFocusReason);
+    showActive(window, &wizard, window->lstFeast);
+    return window;
+}
+
+std::unique_ptr<frmFeastSelect> frmFeastSelect::ready(
+    AppContext& context, frmFeast& wizard, QStringList& gFeastWritings)
+{
+    auto window = std::make_unique<frmFeastSelect>(context, wizard, gFeastWritings);
+    window->ensurePolished();
+    window->winId();
+    // winId() marks the window native; kept so, it would make every child
+    // widget native too. The native window stays.
+    window->setAttribute(Qt::WA_NativeWindow, false);
     return window;
 }
 

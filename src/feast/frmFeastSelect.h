@@ -8,6 +8,7 @@
 #include <QList>
 #include <QStringList>
 #include <array>
+#include <memory>
 
 struct AppContext;
 class frmFeast;
@@ -22,8 +23,14 @@ public:
 
     frmFeastSelect(AppContext& context, frmFeast& wizard, QStringList& gFeastWritings);
 
-    // Builds, centres, fills and shows the window.
-    static frmFeastSelect* open(AppContext& context, frmFeast& wizard, QStringList& gFeastWritings);
+    // Builds, centres, fills and shows the window; one built ahead (never
+    // shown) is taken instead of building another.
+    static frmFeastSelect* open(AppContext& context, frmFeast& wizard, QStringList& gFeastWritings,
+        std::unique_ptr<frmFeastSelect> ready = {});
+    // A window built ahead, its native window made, for open() to fill and
+    // show at once: building them took a good part of a frame.
+    static std::unique_ptr<frmFeastSelect> ready(
+        AppContext& context, frmFeast& wizard, QStringList& gFeastWritings);
 
     // Fills lstFeast and ItemIDs from the wizard's datFeast.
     void SetupFeastSelect();

@@ -92,6 +92,15 @@ void frmHeaders::Load()
     SetupHeaderList();
 }
 
+void frmHeaders::prepareWindow()
+{
+    ensurePolished();
+    winId();
+    // winId() marks the window native; kept so, it would make every child
+    // widget native too. The native window stays.
+    setAttribute(Qt::WA_NativeWindow, false);
+}
+
 void frmHeaders::SetupHeaderList()
 {
     const AppFlags& flags = m_ctx.flags;

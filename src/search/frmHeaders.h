@@ -25,6 +25,8 @@ public:
 
     // Fills the list under the hourglass.
     void Load();
+    // Makes the native window now, for a window built ahead of its showing.
+    void prepareWindow();
     // Fills lstAll and HeaderIDs from the cursor and sets the caption; the
     // cursor is put back where it stood and no page is composed.
     void SetupHeaderList();
