@@ -149,7 +149,7 @@ frmFeast::frmFeast(
     buildControls();
     setTabChain();
     m_idle.setSingleShot(true);
-    connect(&m_idle, &QTimer::timeout, this, &frmFeast::readySelectWindow);
+    connect(&m_idle, &QTimer::timeout, this, &frmFeast::buildSelectAhead);
 }
 
 frmFeast::~frmFeast()
@@ -421,7 +421,7 @@ void frmFeast::topicConfirmed()
     });
 }
 
-void frmFeast::readySelectWindow()
+void frmFeast::buildSelectAhead()
 {
     if (!m_readySelect)
         m_readySelect = frmFeastSelect::ready(m_ctx, *this, m_writings);

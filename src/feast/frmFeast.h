@@ -54,6 +54,8 @@ public:
 
     // The open selection window, or null.
     frmFeastSelect* selectWindow() const;
+    // The one built ahead for the next search, never shown yet; or null.
+    frmFeastSelect* readySelectWindow() const { return m_readySelect.get(); }
     QStringList& feastWritings() { return m_writings; }
 
     RecordCursor* datFeast;
@@ -83,7 +85,7 @@ private:
     void goToStep(int step);
     void topicConfirmed();
     void closeSelectWindow();
-    void readySelectWindow();
+    void buildSelectAhead();
 
     AppContext& m_ctx;
     const RecordCursor& m_datMain;

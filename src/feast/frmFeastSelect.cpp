@@ -7,7 +7,7 @@
 #include "FrameStyle.h"
 #include "Prompter.h"
 #include "RecordCursor.h"
-#include "ShowActive.h"
+#include "ShowInFront.h"
 #include "Twips.h"
 #include "frmFeast.h"
 
@@ -86,7 +86,7 @@ frmFeastSelect* frmFeastSelect::open(AppContext& context, frmFeast& wizard, QStr
     frmFeastSelect* window = ready ? ready.release() : new frmFeastSelect(context, wizard, gFeastWritings);
     CenterForm(window);
     window->SetupFeastSelect();
-    showActive(window, &wizard, window->lstFeast);
+    showInFront(window, &wizard, window->lstFeast);
     return window;
 }
 

@@ -6,7 +6,7 @@
 #include "FindText.h"
 #include "Prompter.h"
 #include "RecordCursor.h"
-#include "ShowActive.h"
+#include "ShowInFront.h"
 #include "frmHeaders.h"
 #include "frmMain.h"
 #include "frmQuery.h"
@@ -95,7 +95,7 @@ frmHeaders* Search::showHeaders()
         m_headers->close();
     m_headers = newHeaders();
     m_headers->Load();
-    showActive(m_headers, QApplication::activeWindow(), m_headers->lstAll);
+    showInFront(m_headers, QApplication::activeWindow(), m_headers->lstAll);
     return m_headers;
 }
 

@@ -53,6 +53,8 @@ public:
 
     frmQuery* queryDialog() const; // the open one, or null
     frmHeaders* headersWindow() const;
+    // The index built ahead for the next opening, never shown yet; or null.
+    frmHeaders* readyHeadersWindow() const { return m_readyHeaders.get(); }
 
     // The seven query terms, kept for the run (never stored).
     QueryStatement::Terms gQueryTerms;

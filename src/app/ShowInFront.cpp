@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ShowActive.h"
+#include "ShowInFront.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -42,7 +42,7 @@ private:
 };
 }
 
-void showActive(QWidget* window, const QWidget* from, QWidget* focus)
+void showInFront(QWidget* window, const QWidget* from, QWidget* focus)
 {
     const QWindow* focused = QGuiApplication::focusWindow();
     const bool fromInFront = from && focused && from->window()->windowHandle() == focused;

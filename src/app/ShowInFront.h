@@ -7,4 +7,4 @@
 class QWidget;
 
 // from: the window it was opened from; focus: the control that takes the keyboard.
-void showActive(QWidget* window, const QWidget* from, QWidget* focus);
+void showInFront(QWidget* window, const QWidget* from, QWidget* focus);
