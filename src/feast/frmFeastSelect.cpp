@@ -11,6 +11,7 @@
 #include "Twips.h"
 #include "frmFeast.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
@@ -18,6 +19,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 // A click or the space bar toggles one item; dragging over items with the
@@ -84,7 +86,10 @@ frmFeastSelect* frmFeastSelect::open(AppContext& context, frmFeast& wizard, QStr
     std::unique_ptr<frmFeastSelect> ready)
 {
     frmFeastSelect* window = ready ? ready.release() : new frmFeastSelect(context, wizard, gFeastWritings);
-    CenterForm(window);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (window->m_centredOn.isNull() || !screen || screen->geometry() != window->m_centredOn)
+        CenterForm(window);
+    window->m_centredOn = QRect();
     window->SetupFeastSelect();
     showInFront(window, &wizard, window->lstFeast);
     return window;
@@ -95,6 +100,11 @@ std::unique_ptr<frmFeastSelect> frmFeastSelect::ready(
 {
     auto window = std::make_unique<frmFeastSelect>(context, wizard, gFeastWritings);
     window->ensurePolished();
+    // Centred before the native window is made, so the desktop places its
+    // frame there, as it does for a window made as it is shown.
+    CenterForm(window.get());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window->m_centredOn = screen->geometry();
     window->winId();
     // winId() marks the window native; kept so, it would make every child
     // widget native too. The native window stays.

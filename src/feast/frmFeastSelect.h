@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QRect>
 #include <QStringList>
 #include <array>
 #include <memory>
@@ -53,4 +54,6 @@ private:
     AppContext& m_ctx;
     frmFeast& m_wizard;
     QStringList& m_writings;
+    // The screen the window was centred on ahead, while it is still to be shown.
+    QRect m_centredOn;
 };
