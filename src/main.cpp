@@ -259,6 +259,7 @@ int main(int argc, char** argv)
         readInAPause.start();
         checkAtStart();
         prompter.keepBoxReady();
+        controllers.search.keepHeadersReady();
         if (options.isSet(probe)) {
             cursor.recordCount(); // waits for the rest of the book
             std::printf("peak-kib %ld\n", peakMemoryKib());

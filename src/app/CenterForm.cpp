@@ -55,6 +55,14 @@ void CenterForm(QWidget* window)
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    // A window's move() places its frame's top left corner.
-    window->move(centredFrameOrigin(screen->geometry(), window->size(), expectedFrame(window)));
+    const QMargins frame = expectedFrame(window);
+    QPoint origin = centredFrameOrigin(screen->geometry(), window->size(), frame);
+    // A window's move() places its frame's top left corner, except on a
+    // window built ahead (its native window made, never shown, no frame
+    // known yet): there it places the client area, and the frame is taken
+    // to be as the other windows'.
+    if (window->testAttribute(Qt::WA_WState_Created) && !window->isVisible()
+        && window->frameGeometry() == window->geometry())
+        origin += QPoint(frame.left(), frame.top());
+    window->move(origin);
 }

@@ -34,6 +34,12 @@
 #include <QTextCursor>
 
 namespace {
+// The selection window is built ahead this long after the wizard opens
+// (the reader has four steps to go through first), and again this long
+// after one closes.
+constexpr int kSelectAfterOpenMs = 300;
+constexpr int kSelectAfterCloseMs = 50;
+
 constexpr int kFrameLeft = 1000;
 constexpr int kFrameTop = 105;
 constexpr int kOutOfView = -20000;
@@ -142,6 +148,8 @@ frmFeast::frmFeast(
     datFeast->setObjectName(QStringLiteral("datFeast"));
     buildControls();
     setTabChain();
+    m_idle.setSingleShot(true);
+    connect(&m_idle, &QTimer::timeout, this, &frmFeast::buildSelectAhead);
 }
 
 frmFeast::~frmFeast()
@@ -329,6 +337,7 @@ bool frmFeast::load()
     }
     show();
     SetStep();
+    m_idle.start(kSelectAfterOpenMs);
     return true;
 }
 
@@ -404,7 +413,18 @@ void frmFeast::topicConfirmed()
     }
     if (!FindFeastWrittings())
         return;
-    m_select = frmFeastSelect::open(m_ctx, *this, m_writings);
+    m_idle.stop();
+    m_select = frmFeastSelect::open(m_ctx, *this, m_writings, std::move(m_readySelect));
+    connect(m_select, &QObject::destroyed, this, [this] {
+        if (isVisible() && !m_readySelect)
+            m_idle.start(kSelectAfterCloseMs);
+    });
+}
+
+void frmFeast::buildSelectAhead()
+{
+    if (!m_readySelect)
+        m_readySelect = frmFeastSelect::ready(m_ctx, *this, m_writings);
 }
 
 bool frmFeast::FindFeastWrittings()
@@ -502,6 +522,8 @@ void frmFeast::closeSelectWindow()
 void frmFeast::closeEvent(QCloseEvent* event)
 {
     closeSelectWindow();
+    m_idle.stop();
+    m_readySelect.reset();
     QDialog::closeEvent(event);
 }
 

@@ -9,7 +9,9 @@
 #include <QDialog>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <array>
+#include <memory>
 
 struct AppContext;
 class frmFeastSelect;
@@ -52,6 +54,8 @@ public:
 
     // The open selection window, or null.
     frmFeastSelect* selectWindow() const;
+    // The one built ahead for the next search, never shown yet; or null.
+    frmFeastSelect* readySelectWindow() const { return m_readySelect.get(); }
     QStringList& feastWritings() { return m_writings; }
 
     RecordCursor* datFeast;
@@ -81,10 +85,14 @@ private:
     void goToStep(int step);
     void topicConfirmed();
     void closeSelectWindow();
+    void buildSelectAhead();
 
     AppContext& m_ctx;
     const RecordCursor& m_datMain;
     QStringList& m_writings;
     QPointer<frmFeastSelect> m_select;
+    // The next selection window, built while the reader fills in the steps.
+    std::unique_ptr<frmFeastSelect> m_readySelect;
+    QTimer m_idle;
     bool m_outputBusy = false;
 };

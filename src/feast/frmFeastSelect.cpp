@@ -7,9 +7,11 @@
 #include "FrameStyle.h"
 #include "Prompter.h"
 #include "RecordCursor.h"
+#include "ShowInFront.h"
 #include "Twips.h"
 #include "frmFeast.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
@@ -17,6 +19,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 // A click or the space bar toggles one item; dragging over items with the
@@ -79,15 +82,33 @@ frmFeastSelect::frmFeastSelect(AppContext& context, frmFeast& wizard, QStringLis
     setTabOrder(cmdFeastSelect[1], cmdFeastSelect[0]);
 }
 
-frmFeastSelect* frmFeastSelect::open(AppContext& context, frmFeast& wizard, QStringList& gFeastWritings)
+frmFeastSelect* frmFeastSelect::open(AppContext& context, frmFeast& wizard, QStringList& gFeastWritings,
+    std::unique_ptr<frmFeastSelect> ready)
 {
-    auto* window = new frmFeastSelect(context, wizard, gFeastWritings);
-    CenterForm(window);
+    frmFeastSelect* window = ready ? ready.release() : new frmFeastSelect(context, wizard, gFeastWritings);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (window->m_centredOn.isNull() || !screen || screen->geometry() != window->m_centredOn)
+        CenterForm(window);
+    window->m_centredOn = QRect();
     window->SetupFeastSelect();
-    window->show();
-    window->raise();
-    window->activateWindow();
-    window->lstFeast->setFocus(Qt::OtherFocusReason);
+    showInFront(window, &wizard, window->lstFeast);
+    return window;
+}
+
+std::unique_ptr<frmFeastSelect> frmFeastSelect::ready(
+    AppContext& context, frmFeast& wizard, QStringList& gFeastWritings)
+{
+    auto window = std::make_unique<frmFeastSelect>(context, wizard, gFeastWritings);
+    window->ensurePolished();
+    // Centred before the native window is made, so the desktop places its
+    // frame there, as it does for a window made as it is shown.
+    CenterForm(window.get());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window->m_centredOn = screen->geometry();
+    window->winId();
+    // winId() marks the window native; kept so, it would make every child
+    // widget native too. The native window stays.
+    window->setAttribute(Qt::WA_NativeWindow, false);
     return window;
 }
 

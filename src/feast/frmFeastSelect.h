@@ -6,8 +6,10 @@
 
 #include <QDialog>
 #include <QList>
+#include <QRect>
 #include <QStringList>
 #include <array>
+#include <memory>
 
 struct AppContext;
 class frmFeast;
@@ -22,8 +24,14 @@ public:
 
     frmFeastSelect(AppContext& context, frmFeast& wizard, QStringList& gFeastWritings);
 
-    // Builds, centres, fills and shows the window.
-    static frmFeastSelect* open(AppContext& context, frmFeast& wizard, QStringList& gFeastWritings);
+    // Builds, centres, fills and shows the window; one built ahead (never
+    // shown) is taken instead of building another.
+    static frmFeastSelect* open(AppContext& context, frmFeast& wizard, QStringList& gFeastWritings,
+        std::unique_ptr<frmFeastSelect> ready = {});
+    // A window built ahead, its native window made, for open() to fill and
+    // show at once: building them took a good part of a frame.
+    static std::unique_ptr<frmFeastSelect> ready(
+        AppContext& context, frmFeast& wizard, QStringList& gFeastWritings);
 
     // Fills lstFeast and ItemIDs from the wizard's datFeast.
     void SetupFeastSelect();
@@ -46,4 +54,6 @@ private:
     AppContext& m_ctx;
     frmFeast& m_wizard;
     QStringList& m_writings;
+    // The screen the window was centred on ahead, while it is still to be shown.
+    QRect m_centredOn;
 };

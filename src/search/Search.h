@@ -9,6 +9,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
+#include <memory>
 
 struct AppContext;
 class Book;
@@ -34,6 +36,7 @@ public:
     // The window for the View menu's command and as the dialogs' owner.
     Search(AppContext& context, Book& book, frmMain& window, SearchWidgets widgets, PageView& page,
         QObject* parent = nullptr);
+    ~Search() override;
 
     FindText& find() const { return *m_find; }
 
@@ -43,15 +46,25 @@ public:
     void UnQuery();
     // "&Headers" and View, Headers Index: a new index listed from this moment.
     frmHeaders* showHeaders();
+    // From now on an index is built ahead while the program is idle, so the
+    // next opening only fills and shows it: building the window and its
+    // native window took the larger part of a frame.
+    void keepHeadersReady();
 
     frmQuery* queryDialog() const; // the open one, or null
     frmHeaders* headersWindow() const;
+    // The index built ahead for the next opening, never shown yet; or null.
+    frmHeaders* readyHeadersWindow() const { return m_readyHeaders.get(); }
 
     // The seven query terms, kept for the run (never stored).
     QueryStatement::Terms gQueryTerms;
 
+    // Builds the index ahead now, if it is kept ready and not built yet.
+    void readyHeaders();
+
 private:
     RecordCursor& cursor() const;
+    frmHeaders* newHeaders();
 
     AppContext& m_ctx;
     Book& m_book;
@@ -61,4 +74,8 @@ private:
     FindText* m_find;
     QPointer<frmQuery> m_query;
     QPointer<frmHeaders> m_headers;
+    // Never shown, without an owner while it waits (so it is nobody's child window).
+    std::unique_ptr<frmHeaders> m_readyHeaders;
+    bool m_keepReady = false;
+    QTimer m_idle;
 };

@@ -7,6 +7,7 @@
 // of the program takes the activation, until it is closed.
 
 #include <QDialog>
+#include <QRect>
 #include <vector>
 
 struct AppContext;
@@ -25,6 +26,9 @@ public:
 
     // Fills the list under the hourglass.
     void Load();
+    // For a window built ahead of its showing: centred and its native window
+    // made now.
+    void prepareWindow();
     // Fills lstAll and HeaderIDs from the cursor and sets the caption; the
     // cursor is put back where it stood and no page is composed.
     void SetupHeaderList();
@@ -55,4 +59,6 @@ private:
     // a book of more than 32767 sections.
     std::vector<int> m_headerIds;
     bool m_going = false;
+    // The screen the window was centred on ahead, while it is still to be shown.
+    QRect m_centredOn;
 };

@@ -2,7 +2,9 @@
 #include "FeastHarness.h"
 #include "TestMain.h"
 
+#include <QApplication>
 #include <QPointer>
+#include <QScrollBar>
 
 namespace {
 // The IDs the selection window lists, each looked up in datFeast: the list
@@ -324,6 +326,92 @@ private Q_SLOTS:
         QVERIFY(!FeastHarness::search(wizard));
         QTRY_VERIFY(!second);
         QCOMPARE(wizard->datFeast->recordSource(), QStringLiteral("tblMain"));
+    }
+
+    // The list built ahead while the reader goes through the steps is the
+    // one shown, and each search's list opens as new: its caption and items,
+    // nothing chosen, the first item current, the list at its top, the
+    // keyboard in it.
+    void readyListOpensAsNew()
+    {
+        FeastHarness h(BookFixture::numbered(501));
+        QPointer<frmFeast> wizard = h.openWizard();
+        QVERIFY(wizard);
+        QTRY_VERIFY(wizard->readySelectWindow());
+        QPointer<frmFeastSelect> ready = wizard->readySelectWindow();
+        QVERIFY(ready->isHidden());
+        QVERIFY(ready->windowHandle());
+        FeastHarness::toTopic(wizard, QStringLiteral("text"));
+
+        struct Topic {
+            const char* text;
+            int listed;
+            const char* caption;
+        };
+        const Topic topics[] = {
+            { "text", 500, "Only 500 headers can be shown" },
+            { "4", 176, "Select those Writtings for your Feast" },
+            { "text", 500, "Only 500 headers can be shown" },
+        };
+        for (const Topic& topic : topics) {
+            wizard->txtConcept->setText(QString::fromLatin1(topic.text));
+            QPointer<frmFeastSelect> select = FeastHarness::search(wizard);
+            QVERIFY(select);
+            QCOMPARE(select.data(), ready.data());
+            QVERIFY(!wizard->readySelectWindow());
+            QCOMPARE(select->windowTitle(), QString::fromLatin1(topic.caption));
+            QCOMPARE(select->lstFeast->count(), topic.listed);
+            QVERIFY(inStep(select, *wizard->datFeast));
+            QVERIFY(select->lstFeast->selectedItems().isEmpty());
+            QCOMPARE(select->lstFeast->currentRow(), 0);
+            QCOMPARE(select->lstFeast->verticalScrollBar()->value(), 0);
+            QCOMPARE(QApplication::focusWidget(), select->lstFeast);
+            QCOMPARE(select->lstFeast->accessibleName(), QStringLiteral("Writings found"));
+
+            // Items chosen by keyboard and the list scrolled, then Cancel.
+            QTest::keyClick(select->lstFeast, Qt::Key_Space);
+            QTest::keyClick(select->lstFeast, Qt::Key_End);
+            QTest::keyClick(select->lstFeast, Qt::Key_Space);
+            QCOMPARE(select->lstFeast->selectedItems().size(), 2);
+            QVERIFY(select->lstFeast->verticalScrollBar()->value() > 0);
+            QTest::keyClick(select->lstFeast, Qt::Key_Escape);
+            QTRY_VERIFY(!select);
+            QVERIFY(QTest::qWaitForWindowActive(wizard));
+            QCOMPARE(QApplication::focusWidget(), wizard->txtConcept);
+            QVERIFY(h.feast->gFeastWritings.isEmpty());
+
+            // The next one is built while the reader thinks of another topic.
+            QTRY_VERIFY(wizard->readySelectWindow());
+            QVERIFY(wizard->readySelectWindow() != ready.data());
+            ready = wizard->readySelectWindow();
+        }
+        QVERIFY(h.prompter.messages.isEmpty());
+    }
+
+    // The wizard closes with a list ready, or with one open: both go with it.
+    void readyListWhenTheWizardCloses_data()
+    {
+        QTest::addColumn<bool>("listOpen");
+        QTest::newRow("ready only") << false;
+        QTest::newRow("one open") << true;
+    }
+    void readyListWhenTheWizardCloses()
+    {
+        QFETCH(bool, listOpen);
+        FeastHarness h(topicBook());
+        QPointer<frmFeast> wizard = h.openWizard();
+        QVERIFY(wizard);
+        QTRY_VERIFY(wizard->readySelectWindow());
+        QPointer<frmFeastSelect> ready = wizard->readySelectWindow();
+        if (listOpen) {
+            FeastHarness::toTopic(wizard, QStringLiteral("unity"));
+            QCOMPARE(FeastHarness::search(wizard), ready.data());
+        }
+        wizard->close();
+        QTRY_VERIFY(!wizard);
+        QVERIFY(!ready);
+        QCoreApplication::processEvents();
+        QVERIFY(h.prompter.messages.isEmpty());
     }
 
     void closingTheWizardClosesTheList()

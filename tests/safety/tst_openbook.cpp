@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QListWidget>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSettings>
@@ -38,6 +39,37 @@ std::vector<FixtureSection> secondBook()
 class TestOpenBook : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A headers index built ahead over the first book lists the second once
+    // it is open; the one open over the first book closes with it.
+    void readyHeadersIndexAfterAnotherBook()
+    {
+        BookFixture a(firstBook());
+        BookFixture b(secondBook());
+        QTemporaryDir settings;
+        SafetyHarness h(a.path(), settings.path());
+        QVERIFY(h.start());
+        QVERIFY(h.show());
+        h.search->keepHeadersReady();
+        h.search->readyHeaders();
+        QPointer<frmHeaders> open = h.search->showHeaders();
+        QCOMPARE(open->HeaderIDs().size(), size_t(8));
+        h.search->readyHeaders();
+        QVERIFY(h.search->readyHeadersWindow());
+
+        h.dialog.chooseOpenFile(b.path());
+        h.window->controls().mnuBook[0]->trigger();
+        QCOMPARE(h.cursor().databaseName(), b.path());
+        QTRY_VERIFY(!open);
+        QPointer<frmHeaders> ready = h.search->readyHeadersWindow();
+        QVERIFY(ready);
+        frmHeaders* headers = h.search->showHeaders();
+        QCOMPARE(headers, ready.data());
+        QCOMPARE(headers->HeaderIDs(), (std::vector<int> { 1, 2, 3, 4, 5 }));
+        QCOMPARE(headers->lstAll->item(0)->text(), QStringLiteral(" Page: 1  Other book, part 1...."));
+        QCOMPARE(headers->windowTitle(), QStringLiteral("All headers from current page onward (5 displayed)"));
+        QVERIFY(h.prompter.messages.isEmpty());
+    }
+
     void openBookSwitchesTheProgram()
     {
         BookFixture a(firstBook());

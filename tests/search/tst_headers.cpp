@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 namespace {
@@ -277,6 +278,120 @@ private Q_SLOTS:
         QTRY_VERIFY(headers.isNull());
         QCOMPARE(h.cursor().id(), 3);
         QVERIFY(h.prompter.messages.isEmpty());
+    }
+
+    // The index built ahead while the program is idle is the one shown, and
+    // every opening is as new: the lines and caption of the moment, the
+    // first line chosen, the list at its top, the keyboard in the list.
+    void readyIndexOpensAsNew()
+    {
+        SearchHarness h(BookFixture::numbered(40), 3);
+        QVERIFY(h.ready());
+        QVERIFY(h.show());
+        h.search->keepHeadersReady();
+        QTRY_VERIFY(h.search->readyHeadersWindow());
+        QPointer<frmHeaders> ready = h.search->readyHeadersWindow();
+        // Waiting, it is nobody's child and not on screen; its native window is made.
+        QVERIFY(ready->isHidden());
+        QVERIFY(!ready->parentWidget());
+        QVERIFY(ready->windowHandle());
+        QCOMPARE(h.window->findChildren<frmHeaders*>().size(), 0);
+
+        struct Opening {
+            int from;
+            bool byEnter; // closed by going to its second line, else by Esc
+        };
+        for (const Opening opening : { Opening { 1, false }, Opening { 14, true }, Opening { 38, false } }) {
+            h.standOn(opening.from);
+            const int listed = 40 - opening.from + 1;
+            QPointer<frmHeaders> headers = h.search->showHeaders();
+            QCOMPARE(headers.data(), ready.data());
+            QVERIFY(!h.search->readyHeadersWindow());
+            QVERIFY(waitActive(headers));
+            QCOMPARE(headers->parentWidget(), h.window.get());
+            QCOMPARE(h.window->findChildren<frmHeaders*>().size(), 1);
+            QCOMPARE(headers->windowTitle(),
+                QStringLiteral("All headers from current page onward (%1 displayed)").arg(listed));
+            QCOMPARE(int(headers->HeaderIDs().size()), listed);
+            QCOMPARE(headers->HeaderIDs().front(), opening.from);
+            QCOMPARE(entries(headers).value(0),
+                QStringLiteral(" Page: %1  Section %2 text....").arg((opening.from + 1) / 2).arg(opening.from));
+            QCOMPARE(headers->lstAll->currentRow(), 0);
+            QCOMPARE(headers->lstAll->selectedItems(), QList<QListWidgetItem*> { headers->lstAll->item(0) });
+            QCOMPARE(headers->lstAll->verticalScrollBar()->value(), 0);
+            QCOMPARE(QApplication::focusWidget(), headers->lstAll);
+            QCOMPARE(headers->lstAll->accessibleName(), QStringLiteral("Headers"));
+            const QPoint screenCentre = QGuiApplication::primaryScreen()->geometry().center();
+            QVERIFY((headers->geometry().center() - screenCentre).manhattanLength() <= 4);
+
+            // The reader moves about in it, by keyboard, before it goes.
+            QTest::keyClick(headers->lstAll, Qt::Key_End);
+            QCOMPARE(headers->lstAll->currentRow(), listed - 1);
+            QTest::keyClick(headers->lstAll, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), headers->cmdOk);
+            QTest::keyClick(headers->cmdOk, Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget(), headers->lstAll);
+            if (opening.byEnter) {
+                QTest::keyClick(headers->lstAll, Qt::Key_Home);
+                QTest::keyClick(headers->lstAll, Qt::Key_Down);
+                QTest::keyClick(headers->lstAll, Qt::Key_Return);
+                QTRY_VERIFY(headers.isNull());
+                QCOMPARE(h.cursor().id(), opening.from + 1);
+            } else {
+                QTest::keyClick(headers->lstAll, Qt::Key_Escape);
+                QTRY_VERIFY(headers.isNull());
+                QCOMPARE(h.cursor().id(), opening.from);
+            }
+            // The next one is built while the reader reads on.
+            QTRY_VERIFY(h.search->readyHeadersWindow());
+            QVERIFY(h.search->readyHeadersWindow() != ready.data());
+            ready = h.search->readyHeadersWindow();
+            QVERIFY(ready->isHidden());
+        }
+        QCOMPARE(h.prompter.beeps, 0);
+        QVERIFY(h.prompter.messages.isEmpty());
+    }
+
+    // Opened again while one is open: the open one goes, the ready one
+    // comes, and a third is built once the second is gone.
+    void readyIndexOpenedTwice()
+    {
+        SearchHarness h(sectionsOf(headerBodies()));
+        QVERIFY(h.ready());
+        QVERIFY(h.show());
+        h.search->keepHeadersReady();
+        QTRY_VERIFY(h.search->readyHeadersWindow());
+        QPointer<frmHeaders> first = h.search->showHeaders();
+        QVERIFY(waitActive(first));
+        h.standOn(4);
+        h.window->controls().mnuView[1]->trigger();
+        QTRY_VERIFY(first.isNull());
+        QPointer<frmHeaders> second = h.search->headersWindow();
+        QVERIFY(second);
+        QVERIFY(waitActive(second));
+        QCOMPARE(second->HeaderIDs(), (std::vector<int> { 4, 5, 6, 7 }));
+        QCOMPARE(h.window->findChildren<frmHeaders*>().size(), 1);
+        QTRY_VERIFY(h.search->readyHeadersWindow());
+        QCOMPARE(h.prompter.beeps, 0);
+    }
+
+    // The search goes (the program ends) with an index ready and one open:
+    // the ready one goes with it; the open one stays its owner's.
+    void readyIndexAtTheEnd()
+    {
+        SearchHarness h(sectionsOf(headerBodies()));
+        QVERIFY(h.ready());
+        QVERIFY(h.show());
+        h.search->keepHeadersReady();
+        h.search->readyHeaders();
+        QPointer<frmHeaders> open = h.search->showHeaders();
+        h.search->readyHeaders();
+        QPointer<frmHeaders> ready = h.search->readyHeadersWindow();
+        QVERIFY(open && ready && open != ready);
+        h.search.reset();
+        QVERIFY(ready.isNull());
+        QVERIFY(open);
+        QCOMPARE(open->parentWidget(), h.window.get());
     }
 
     void goingWithoutASelection()
