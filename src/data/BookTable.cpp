@@ -444,10 +444,23 @@ const FoldedColumn& BookTable::folded(BookField field) const
     if (field != BookField::Note)
         return m_rows.bodies;
     if (!m_notesFolded) {
-        std::vector<QByteArray> notes(m_rows.ids.size());
+        // Row by row in one pass over the notes there are: most rows have
+        // none, and a text for each of them would cost more than the search.
+        const int rows = int(m_rows.ids.size());
+        qsizetype bytes = rows;
         for (const auto& [row, text] : m_rows.notes)
-            notes[size_t(row)] = text.toUtf8();
-        m_foldedNotes.build(notes);
+            bytes += text.size() * 3;
+        m_foldedNotes = FoldedColumn();
+        m_foldedNotes.reserve(bytes, rows);
+        int next = 0;
+        for (const auto& [row, text] : m_rows.notes) {
+            if (row < next || row >= rows)
+                continue;
+            m_foldedNotes.appendEmpty(row - next);
+            m_foldedNotes.append(text.toUtf8());
+            next = row + 1;
+        }
+        m_foldedNotes.appendEmpty(rows - next);
         m_notesFolded = true;
     }
     return m_foldedNotes;

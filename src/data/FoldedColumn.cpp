@@ -598,6 +598,18 @@ void FoldedColumn::append(QByteArrayView utf8)
     }
 }
 
+void FoldedColumn::appendEmpty(int rows)
+{
+    if (rows <= 0)
+        return;
+    m_summary.reset();
+    const qsizetype start = m_text.size();
+    m_text.append(rows, '\0');
+    m_starts.reserve(m_starts.size() + size_t(rows));
+    for (int k = 1; k <= rows; ++k)
+        m_starts.push_back(start + k);
+}
+
 void FoldedColumn::setRow(int row, QByteArrayView utf8)
 {
     if (row < 0 || row >= rowCount())

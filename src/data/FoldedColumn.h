@@ -50,6 +50,8 @@ public:
     // from being copied as it grows.
     void reserve(qsizetype bytes, int rows);
     void append(QByteArrayView utf8);
+    // Rows without text (a column of notes is mostly such rows).
+    void appendEmpty(int rows);
     // Replaces one row's text (an edited note); the buffer is updated in place,
     // so searches and row() see the new text at once. A row out of range is
     // ignored.

@@ -82,8 +82,8 @@ frmFeastSelect::frmFeastSelect(AppContext& context, frmFeast& wizard, QStringLis
     setTabOrder(cmdFeastSelect[1], cmdFeastSelect[0]);
 }
 
-frmFeastSelect* frmFeastSelect::open(AppContext& context, frmFeast& wizard, QStringList& gFeastWritings,
-    std::unique_ptr<frmFeastSelect> ready)
+frmFeastSelect* frmFeastSelect::open(
+    AppContext& context, frmFeast& wizard, QStringList& gFeastWritings, std::unique_ptr<frmFeastSelect> ready)
 {
     frmFeastSelect* window = ready ? ready.release() : new frmFeastSelect(context, wizard, gFeastWritings);
     const QScreen* screen = QGuiApplication::primaryScreen();

@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <map>
 #include <memory>
 
 namespace {
@@ -510,6 +511,7 @@ private Q_SLOTS:
     void operationDuringLoad();
     void walkingPastTheFirstRowsWaitsOnce();
     void findsStepOverTheBookOnceItsPairsAreKnown();
+    void notesFoldedRowForRow();
     void noteEditedDuringLoadIsKept();
     void loadThatFailsLaterIsReported();
     void loadBehindAShutGate_data();
@@ -637,6 +639,31 @@ void TestRecordCursor::findsStepOverTheBookOnceItsPairsAreKnown()
     QCOMPARE(cursor->id(), 299);
     cursor->findPrevious(QStringLiteral("body LIKE '*Section 1 text*'"));
     QCOMPARE(cursor->id(), 1);
+}
+
+// The notes are folded into a column of their own on the first note search,
+// one entry a section whether it has a note or not, so that a hit stands at
+// its section's row: notes at both ends, side by side and beyond ASCII.
+void TestRecordCursor::notesFoldedRowForRow()
+{
+    auto sections = BookFixture::numbered(300);
+    const std::map<int, QString> notes { { 0, QStringLiteral("First one") }, { 5, QStringLiteral("Sixth") },
+        { 6, QStringLiteral("Seventh, ÆGIR") }, { 299, QStringLiteral("The last") } };
+    for (const auto& [row, note] : notes)
+        sections[size_t(row)].note = note;
+    BookFixture book(sections);
+    auto cursor = openCursor(book);
+    QCOMPARE(cursor->recordCount(), 300);
+    const FoldedColumn& folded = cursor->table()->folded(BookField::Note);
+    QCOMPARE(folded.rowCount(), 300);
+    for (int row = 0; row < 300; ++row) {
+        const auto note = notes.find(row);
+        QCOMPARE(folded.text(row), note == notes.end() ? QByteArray() : note->second.toUtf8());
+    }
+    cursor->findFirst(QStringLiteral("note LIKE '*ægir*'"));
+    QCOMPARE(cursor->id(), 7);
+    cursor->findLast(QStringLiteral("note LIKE '*e*'"));
+    QCOMPARE(cursor->id(), 300);
 }
 
 void TestRecordCursor::noteEditedDuringLoadIsKept()

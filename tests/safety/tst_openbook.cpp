@@ -66,7 +66,8 @@ private Q_SLOTS:
         QCOMPARE(headers, ready.data());
         QCOMPARE(headers->HeaderIDs(), (std::vector<int> { 1, 2, 3, 4, 5 }));
         QCOMPARE(headers->lstAll->item(0)->text(), QStringLiteral(" Page: 1  Other book, part 1...."));
-        QCOMPARE(headers->windowTitle(), QStringLiteral("All headers from current page onward (5 displayed)"));
+        QCOMPARE(
+            headers->windowTitle(), QStringLiteral("All headers from current page onward (5 displayed)"));
         QVERIFY(h.prompter.messages.isEmpty());
     }
 

@@ -315,7 +315,9 @@ private Q_SLOTS:
             QCOMPARE(int(headers->HeaderIDs().size()), listed);
             QCOMPARE(headers->HeaderIDs().front(), opening.from);
             QCOMPARE(entries(headers).value(0),
-                QStringLiteral(" Page: %1  Section %2 text....").arg((opening.from + 1) / 2).arg(opening.from));
+                QStringLiteral(" Page: %1  Section %2 text....")
+                    .arg((opening.from + 1) / 2)
+                    .arg(opening.from));
             QCOMPARE(headers->lstAll->currentRow(), 0);
             QCOMPARE(headers->lstAll->selectedItems(), QList<QListWidgetItem*> { headers->lstAll->item(0) });
             QCOMPARE(headers->lstAll->verticalScrollBar()->value(), 0);
