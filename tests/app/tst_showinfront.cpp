@@ -128,16 +128,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    PrivateXServer server;
-    if (!server.running()) {
-        std::fprintf(stderr, "%s\n", qPrintable(server.why()));
-        return 1;
-    }
-    qputenv("DISPLAY", server.display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    TestShowInFront test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnPrivateXServer<TestShowInFront>(argc, argv);
 }
 
 #include "tst_showinfront.moc"

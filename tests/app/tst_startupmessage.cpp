@@ -129,16 +129,7 @@ private Q_SLOTS:
 
 int main(int argc, char** argv)
 {
-    PrivateXServer server;
-    if (!server.running()) {
-        std::fprintf(stderr, "%s\n", qPrintable(server.why()));
-        return 1;
-    }
-    qputenv("DISPLAY", server.display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    TestStartupMessage test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnPrivateXServer<TestStartupMessage>(argc, argv);
 }
 
 #include "tst_startupmessage.moc"

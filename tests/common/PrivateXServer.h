@@ -4,8 +4,11 @@
 // only a real window system shows: how windows close and what happens when
 // the display goes away. Killed, at the latest, when the object goes.
 
+#include <QApplication>
 #include <QProcess>
 #include <QString>
+#include <QTest>
+#include <cstdio>
 
 class PrivateXServer {
 public:
@@ -26,3 +29,19 @@ private:
     QString m_display;
     QString m_why;
 };
+
+// A test program's main for tests that need a real window system: its own
+// X server, the xcb platform on it, then the test's slots.
+template <class Test> int runOnPrivateXServer(int argc, char** argv)
+{
+    PrivateXServer server;
+    if (!server.running()) {
+        std::fprintf(stderr, "%s\n", qPrintable(server.why()));
+        return 1;
+    }
+    qputenv("DISPLAY", server.display().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    Test test;
+    return QTest::qExec(&test, argc, argv);
+}
