@@ -444,6 +444,28 @@ QThreadPool& helpers()
     return pool.threads;
 }
 
+// Rows [first, end) cut in pieces of about `bytes` of text each: the rows
+// where each begins, then end.
+std::vector<int> pieceBounds(const FoldedColumn& column, int first, int end, qsizetype bytes)
+{
+    std::vector<int> bounds { first };
+    while (bounds.back() < end)
+        bounds.push_back(column.rowsWithin(bounds.back(), end, bytes));
+    return bounds;
+}
+
+// Runs work(state) on this thread and on as many kept helpers as there are
+// cores beyond it (no more than there are pieces). Each helper holds the
+// state, so one that starts after the work is all taken, and this call has
+// returned, finds nothing left and touches nothing freed.
+template <class State, class Work>
+void takeInTurn(const std::shared_ptr<State>& state, int threads, Work work)
+{
+    for (int helper = 1; helper < threads; ++helper)
+        helpers().start([state, work] { work(*state); });
+    work(*state);
+}
+
 // Above this much text a find is shared: one core reads from memory at
 // about 20 GB/s and two read nearly twice as fast, but waking the second
 // costs tens of microseconds, more than a short find takes.
@@ -475,14 +497,13 @@ int findShared(const FoldedColumn& column, const QByteArray& needle, int first, 
     };
     auto shared = std::make_shared<Shared>();
     constexpr qsizetype kPieceBytes = 1024 * 1024;
-    shared->bounds.push_back(first);
-    while (shared->bounds.back() < end)
-        shared->bounds.push_back(column.rowsWithin(shared->bounds.back(), end, kPieceBytes));
+    shared->bounds = pieceBounds(column, first, end, kPieceBytes);
     const int pieces = int(shared->bounds.size()) - 1;
     shared->found.assign(size_t(pieces), -2);
     shared->findIn = findIn;
     shared->forward = forward;
-    auto work = [](Shared& state, int pieces) {
+    auto work = [](Shared& state) {
+        const int pieces = int(state.bounds.size()) - 1;
         for (;;) {
             const int k = state.next.fetch_add(1);
             if (k >= pieces || k > state.nearestSeen.load())
@@ -500,9 +521,7 @@ int findShared(const FoldedColumn& column, const QByteArray& needle, int first, 
             state.changed.notify_all();
         }
     };
-    for (int helper = 1; helper < std::min(cores, pieces); ++helper)
-        helpers().start([shared, work, pieces] { work(*shared, pieces); });
-    work(*shared, pieces);
+    takeInTurn(shared, std::min(cores, pieces), work);
     std::unique_lock lock(shared->mutex);
     shared->changed.wait(lock, [&] {
         const int last = std::min(shared->nearest, pieces - 1);
@@ -586,26 +605,20 @@ void Criteria::evaluateRows(
         std::atomic<int> done { 0 };
         std::function<void(int, int)> evaluate;
     };
-    // Kept alive by every helper: one that starts after the work is all
-    // taken (and this call has returned) finds nothing left and touches
-    // nothing else.
     auto shared = std::make_shared<Shared>();
     constexpr qsizetype kPieceBytes = 512 * 1024;
-    shared->bounds.push_back(firstEnd);
-    while (shared->bounds.back() < end)
-        shared->bounds.push_back(bodies.rowsWithin(shared->bounds.back(), end, kPieceBytes));
+    shared->bounds = pieceBounds(bodies, firstEnd, end, kPieceBytes);
     shared->evaluate = evaluatePart;
     const int pieces = int(shared->bounds.size()) - 1;
-    auto work = [](Shared& state, int pieces) {
+    auto work = [](Shared& state) {
+        const int pieces = int(state.bounds.size()) - 1;
         for (int piece; (piece = state.next.fetch_add(1)) < pieces;) {
             state.evaluate(state.bounds[size_t(piece)], state.bounds[size_t(piece) + 1]);
             if (state.done.fetch_add(1) + 1 == pieces)
                 state.done.notify_one();
         }
     };
-    for (int helper = 1; helper < std::min(cores, pieces); ++helper)
-        helpers().start([shared, work, pieces] { work(*shared, pieces); });
-    work(*shared, pieces);
+    takeInTurn(shared, std::min(cores, pieces), work);
     for (int finished = shared->done.load(); finished < pieces; finished = shared->done.load())
         shared->done.wait(finished);
 }
