@@ -605,7 +605,6 @@ void FoldedColumn::appendEmpty(int rows)
     m_summary.reset();
     const qsizetype start = m_text.size();
     m_text.append(rows, '\0');
-    m_starts.reserve(m_starts.size() + size_t(rows));
     for (int k = 1; k <= rows; ++k)
         m_starts.push_back(start + k);
 }
