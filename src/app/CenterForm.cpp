@@ -66,3 +66,23 @@ void CenterForm(QWidget* window)
         origin += QPoint(frame.left(), frame.top());
     window->move(origin);
 }
+
+void CentredAhead::prepare(QWidget* window)
+{
+    window->ensurePolished();
+    CenterForm(window);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        m_screen = screen->geometry();
+    window->winId();
+    // winId() marks the window native; kept so, it would make every child
+    // widget native too. The native window stays.
+    window->setAttribute(Qt::WA_NativeWindow, false);
+}
+
+void CentredAhead::centreForShowing(QWidget* window)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (m_screen.isNull() || !screen || screen->geometry() != m_screen)
+        CenterForm(window);
+    m_screen = QRect();
+}

@@ -16,3 +16,17 @@ void CenterForm(QWidget* window);
 // Where a window's frame goes so that the frame is centred on screen: a
 // client area of clientSize inside a frame of the given margins.
 QPoint centredFrameOrigin(const QRect& screen, const QSize& clientSize, const QMargins& frame);
+
+// A window built ahead of its showing (the headers index, the feast list):
+// centred and its native window made while it waits, so the desktop places
+// its frame there as it does for a window made as it is shown; centred again
+// as it is shown only if the screen has changed meanwhile.
+class CentredAhead {
+public:
+    void prepare(QWidget* window);
+    // Every showing after the first centres anew, as a new window would be.
+    void centreForShowing(QWidget* window);
+
+private:
+    QRect m_screen; // the screen it was centred on ahead, if it was
+};

@@ -19,7 +19,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 // A click or the space bar toggles one item; dragging over items with the
@@ -86,10 +85,7 @@ frmFeastSelect* frmFeastSelect::open(
     AppContext& context, frmFeast& wizard, QStringList& gFeastWritings, std::unique_ptr<frmFeastSelect> ready)
 {
     frmFeastSelect* window = ready ? ready.release() : new frmFeastSelect(context, wizard, gFeastWritings);
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (window->m_centredOn.isNull() || !screen || screen->geometry() != window->m_centredOn)
-        CenterForm(window);
-    window->m_centredOn = QRect();
+    window->m_placement.centreForShowing(window);
     window->SetupFeastSelect();
     showInFront(window, &wizard, window->lstFeast);
     return window;
@@ -99,16 +95,7 @@ std::unique_ptr<frmFeastSelect> frmFeastSelect::ready(
     AppContext& context, frmFeast& wizard, QStringList& gFeastWritings)
 {
     auto window = std::make_unique<frmFeastSelect>(context, wizard, gFeastWritings);
-    window->ensurePolished();
-    // Centred before the native window is made, so the desktop places its
-    // frame there, as it does for a window made as it is shown.
-    CenterForm(window.get());
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        window->m_centredOn = screen->geometry();
-    window->winId();
-    // winId() marks the window native; kept so, it would make every child
-    // widget native too. The native window stays.
-    window->setAttribute(Qt::WA_NativeWindow, false);
+    window->m_placement.prepare(window.get());
     return window;
 }
 

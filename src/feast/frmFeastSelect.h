@@ -4,6 +4,7 @@
 // reader picks the writings for the feast. Ok builds the programme in list
 // order and moves the wizard on to its output step.
 
+#include "CenterForm.h"
 #include <QDialog>
 #include <QList>
 #include <QRect>
@@ -54,6 +55,6 @@ private:
     AppContext& m_ctx;
     frmFeast& m_wizard;
     QStringList& m_writings;
-    // The screen the window was centred on ahead, while it is still to be shown.
-    QRect m_centredOn;
+    // Centred ahead while it waits to be shown.
+    CentredAhead m_placement;
 };

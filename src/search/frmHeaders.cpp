@@ -15,7 +15,6 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <optional>
 
 namespace {
@@ -95,25 +94,13 @@ void frmHeaders::Load()
 
 void frmHeaders::prepareWindow()
 {
-    ensurePolished();
-    // Centred before the native window is made, so the desktop places its
-    // frame there, as it does for a window made as it is shown.
-    CenterForm(this);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        m_centredOn = screen->geometry();
-    winId();
-    // winId() marks the window native; kept so, it would make every child
-    // widget native too. The native window stays.
-    setAttribute(Qt::WA_NativeWindow, false);
+    m_placement.prepare(this);
 }
 
 void frmHeaders::SetupHeaderList()
 {
     const AppFlags& flags = m_ctx.flags;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (m_centredOn.isNull() || !screen || screen->geometry() != m_centredOn)
-        CenterForm(this);
-    m_centredOn = QRect();
+    m_placement.centreForShowing(this);
     // Read from the cursor's set without moving it, so the page and its
     // note stay as they are: the current section onward, or a query's
     // sections from its first.

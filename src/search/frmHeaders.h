@@ -6,6 +6,7 @@
 // every opening; it beeps and comes back to the front whenever another window
 // of the program takes the activation, until it is closed.
 
+#include "CenterForm.h"
 #include <QDialog>
 #include <QRect>
 #include <vector>
@@ -59,6 +60,6 @@ private:
     // a book of more than 32767 sections.
     std::vector<int> m_headerIds;
     bool m_going = false;
-    // The screen the window was centred on ahead, while it is still to be shown.
-    QRect m_centredOn;
+    // Centred ahead while it waits to be shown.
+    CentredAhead m_placement;
 };
