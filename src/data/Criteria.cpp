@@ -481,7 +481,9 @@ int findShared(const FoldedColumn& column, const QByteArray& needle, int first, 
         return forward ? column.firstRowContaining(needle, from, to)
                        : column.lastRowContaining(needle, from, to);
     };
-    const int cores = column.bytesOf(first, end) < kShareFindBytes ? 1 : usableCores();
+    // What the summary of pairs rules out is not read, so it is not shared.
+    const int cores
+        = column.bytesToRead(needle, first, end, kShareFindBytes) < kShareFindBytes ? 1 : usableCores();
     if (cores < 2)
         return findIn(first, end);
     struct Shared {

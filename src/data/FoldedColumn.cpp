@@ -332,10 +332,89 @@ unsigned pairIndex(unsigned char a, unsigned char b)
     return unsigned(kPairClass[a]) * 32u + kPairClass[b];
 }
 
-constexpr size_t kSummaryWords = 16; // 1024 bits a stretch
+// A run of three classes (15 bits) spread over the summary's 4096 bits for
+// such runs, which follow its 1024 pair bits.
+unsigned tripleBit(unsigned pair, unsigned nextClass)
+{
+    return 1024u + (((pair << 5 | nextClass) * 0x9E3779B1u) >> 20);
+}
+
+unsigned tripleIndex(unsigned pair, unsigned char c)
+{
+    return tripleBit(pair, kPairClass[c]);
+}
+
+constexpr size_t kSummaryWords = PairSummary::kWords;
+static_assert(kSummaryWords * 64 == 1024 + 4096);
+
+// Sets seen[] for each pair of text[0..count] and each run of three that
+// starts before count (the last only with lastRun): the classes are carried
+// from byte to byte, so each byte is read once and no step waits for the one
+// before it.
+void markStretch(
+    const unsigned char* __restrict text, qsizetype count, bool lastRun, unsigned char* __restrict seen)
+{
+    unsigned before = kPairClass[text[0]];
+    unsigned here = kPairClass[text[1]];
+    const qsizetype runs = lastRun ? count : count - 1;
+    for (qsizetype i = 0; i < runs; ++i) {
+        const unsigned next = kPairClass[text[i + 2]];
+        const unsigned pair = before << 5 | here;
+        seen[pair] = 1;
+        seen[tripleBit(pair, next)] = 1;
+        before = here;
+        here = next;
+    }
+    if (!lastRun)
+        seen[before << 5 | here] = 1;
+}
+
+bool summaryJudges(QByteArrayView needle)
+{
+    // A needle of one byte has no pair, and one longer than the summary's
+    // reach could start in a stretch without having its pairs there.
+    return needle.size() >= 2 && needle.size() <= PairSummary::kLongestNeedle;
+}
+
+// The bits a stretch must have for the needle to start in it, as words of
+// the stretch's bits and their masks, the runs of three first: they tell
+// more stretches apart.
+std::vector<std::pair<size_t, quint64>> wantedBits(QByteArrayView needle)
+{
+    quint64 wanted[kSummaryWords] = {};
+    auto want = [&](unsigned index) { wanted[index >> 6] |= quint64(1) << (index & 63); };
+    for (qsizetype k = 0; k + 1 < needle.size(); ++k) {
+        const unsigned pair
+            = pairIndex(static_cast<unsigned char>(needle[k]), static_cast<unsigned char>(needle[k + 1]));
+        want(pair);
+        if (k + 2 < needle.size())
+            want(tripleIndex(pair, static_cast<unsigned char>(needle[k + 2])));
+    }
+    std::vector<std::pair<size_t, quint64>> words;
+    for (size_t w = PairSummary::kPairWords; w < kSummaryWords; ++w) {
+        if (wanted[w])
+            words.push_back({ w, wanted[w] });
+    }
+    for (size_t w = 0; w < PairSummary::kPairWords; ++w) {
+        if (wanted[w])
+            words.push_back({ w, wanted[w] });
+    }
+    return words;
+}
+
+bool stretchMayHold(
+    const PairSummary& summary, qsizetype stretch, const std::vector<std::pair<size_t, quint64>>& wanted)
+{
+    const quint64* bits = summary.bits.data() + size_t(stretch) * kSummaryWords;
+    for (const auto& [word, mask] : wanted) {
+        if ((bits[word] & mask) != mask)
+            return false;
+    }
+    return true;
+}
 
 // A case-blind finder over a column's text that steps over the stretches
-// whose pairs show the needle cannot start there.
+// whose pairs or runs of three show the needle cannot start there.
 class SkippingFinder {
 public:
     SkippingFinder(
@@ -344,17 +423,8 @@ public:
         , m_summary(summary)
         , m_base(base)
         , m_needleSize(size_t(needle.size()))
+        , m_wanted(wantedBits(needle))
     {
-        quint64 wanted[kSummaryWords] = {};
-        for (qsizetype k = 0; k + 1 < needle.size(); ++k) {
-            const unsigned index
-                = pairIndex(static_cast<unsigned char>(needle[k]), static_cast<unsigned char>(needle[k + 1]));
-            wanted[index >> 6] |= quint64(1) << (index & 63);
-        }
-        for (size_t w = 0; w < kSummaryWords; ++w) {
-            if (wanted[w])
-                m_wanted.push_back({ w, wanted[w] });
-        }
     }
 
     const char* find(const char* text, size_t size) const
@@ -367,12 +437,13 @@ public:
             // last place a needle fits.
             qsizetype k = (text - m_base) / stretch;
             const qsizetype last = (end - qsizetype(m_needleSize) - m_base) / stretch;
-            while (k <= last && k < stretches && !mayHold(k))
+            while (k <= last && k < stretches && !stretchMayHold(m_summary, k, m_wanted))
                 ++k;
             if (k > last)
                 return nullptr;
             qsizetype through = k;
-            while (through < last && (through + 1 >= stretches || mayHold(through + 1)))
+            while (through < last
+                && (through + 1 >= stretches || stretchMayHold(m_summary, through + 1, m_wanted)))
                 ++through;
             const char* from = std::max(text, m_base + k * stretch);
             const char* to = std::min(end, m_base + (through + 1) * stretch + qsizetype(m_needleSize) - 1);
@@ -384,16 +455,6 @@ public:
     }
 
 private:
-    bool mayHold(qsizetype stretch) const
-    {
-        const quint64* bits = m_summary.bits.data() + size_t(stretch) * kSummaryWords;
-        for (const auto& [word, mask] : m_wanted) {
-            if ((bits[word] & mask) != mask)
-                return false;
-        }
-        return true;
-    }
-
     const NeedleFinder<true>& m_inner;
     const PairSummary& m_summary;
     const char* m_base;
@@ -407,9 +468,7 @@ template <class Scan>
 void withTextFinder(const NeedleFinder<true>& caseBlind, const PairSummary* summary, const char* text,
     QByteArrayView needle, Scan scan)
 {
-    // A needle of one byte has no pair, and one longer than the summary's
-    // reach could start in a stretch without having its pairs there.
-    if (summary && needle.size() >= 2 && needle.size() <= PairSummary::kLongestNeedle)
+    if (summary && summaryJudges(needle))
         scan(SkippingFinder(caseBlind, *summary, text, needle));
     else
         scan(caseBlind);
@@ -517,15 +576,33 @@ std::shared_ptr<const PairSummary> FoldedColumn::makePairSummary(
         const qsizetype from = k * summary->stretchBytes;
         const qsizetype to
             = std::min(size - 1, from + summary->stretchBytes + PairSummary::kLongestNeedle - 1);
-        // A byte a pair, then the bits: setting bits in place makes each
-        // pair wait for the one before it.
+        // A byte a pair or run, then the bits: setting bits in place makes
+        // each wait for the one before it.
         std::array<unsigned char, kSummaryWords * 64> seen {};
-        for (qsizetype i = from; i < to; ++i)
-            seen[pairIndex(text[i], text[i + 1])] = 1;
-        for (size_t index = 0; index < seen.size(); ++index)
-            bits[index >> 6] |= quint64(seen[index]) << (index & 63);
+        if (from < to)
+            markStretch(text + from, to - from, to < size - 1, seen.data());
+        // Each word gathered in a register: or-ing into memory bit by bit
+        // would make every bit wait for the store of the one before.
+        for (size_t word = 0; word < kSummaryWords; ++word) {
+            quint64 value = 0;
+            for (unsigned bit = 0; bit < 64; ++bit)
+                value |= quint64(seen[word * 64 + bit]) << bit;
+            bits[word] = value;
+        }
     }
     return summary;
+}
+
+qsizetype PairSummary::stretchesToRead(QByteArrayView foldedNeedle) const
+{
+    const qsizetype stretches = qsizetype(bits.size() / kSummaryWords);
+    if (!summaryJudges(foldedNeedle))
+        return stretches;
+    const std::vector<std::pair<size_t, quint64>> wanted = wantedBits(foldedNeedle);
+    qsizetype read = 0;
+    for (qsizetype k = 0; k < stretches; ++k)
+        read += stretchMayHold(*this, k, wanted);
+    return read;
 }
 
 struct FoldedColumn::SummaryPlace {
@@ -802,6 +879,33 @@ void FoldedColumn::markRowsContaining(
         span(first + int(r), first + int(runEnd));
         r = nextRun;
     }
+}
+
+qsizetype FoldedColumn::bytesToRead(QByteArrayView foldedNeedle, int first, int end, qsizetype enough) const
+{
+    first = std::max(first, 0);
+    end = std::min(end, rowCount());
+    if (first >= end)
+        return 0;
+    const qsizetype all = bytesOf(first, end);
+    const PairSummary* summary = pairSummary();
+    if (all < enough || !summary || !summaryJudges(foldedNeedle) || !asciiOnly(foldedNeedle))
+        return all;
+    const qsizetype from = m_starts[size_t(first)];
+    const qsizetype to = m_starts[size_t(end)];
+    // The rows beyond ASCII are read in their folded copies, in full.
+    const auto foldedBegin = m_foldedRows.begin();
+    const size_t foldedFirst = size_t(std::lower_bound(foldedBegin, m_foldedRows.end(), first) - foldedBegin);
+    const size_t foldedEnd = size_t(std::lower_bound(foldedBegin, m_foldedRows.end(), end) - foldedBegin);
+    qsizetype bytes = m_foldedStarts[foldedEnd] - m_foldedStarts[foldedFirst];
+    const std::vector<std::pair<size_t, quint64>> wanted = wantedBits(foldedNeedle);
+    const qsizetype stretch = summary->stretchBytes;
+    const qsizetype stretches = qsizetype(summary->bits.size() / kSummaryWords);
+    for (qsizetype k = from / stretch; k * stretch < to && bytes < enough; ++k) {
+        if (k >= stretches || stretchMayHold(*summary, k, wanted))
+            bytes += std::min(to, (k + 1) * stretch) - std::max(from, k * stretch);
+    }
+    return bytes;
 }
 
 int FoldedColumn::firstRowContaining(QByteArrayView foldedNeedle, int first, int end) const

@@ -20,18 +20,26 @@ enum class ScanWidth { Bytes, Sse2, Avx2, Avx512 };
 
 // Which pairs of adjacent bytes each stretch of a column's text holds, the
 // letters folded and the other bytes in a few classes (1024 pairs, one bit
-// each): a needle with a pair a stretch lacks cannot be in it, so a find of
-// a text the book does not hold reads a little of the summary instead of
-// the whole text. Made once the book is read (makePairSummary), from then
-// on read only.
+// each), and which runs of three such bytes, hashed into 4096 bits: a needle
+// with a pair or a run of three that a stretch lacks cannot be in it, so a
+// find of a text the book does not hold reads a little of the summary
+// instead of the whole text. The runs of three tell apart the stretches of a
+// phrase whose every pair is common ("moses said unto jesus"). Made once the
+// book is read (makePairSummary), from then on read only.
 struct PairSummary {
     static constexpr qsizetype kStretchBytes = 16 * 1024;
     // A stretch's pairs include those of the bytes just after it, so that a
     // needle of up to this many bytes starting in the stretch is told by
     // the stretch's bits alone; longer needles do not use the summary.
     static constexpr qsizetype kLongestNeedle = 64;
+    static constexpr size_t kPairWords = 16;
+    static constexpr size_t kTripleWords = 64;
+    static constexpr size_t kWords = kPairWords + kTripleWords; // a stretch's
     qsizetype stretchBytes = kStretchBytes;
-    std::vector<quint64> bits; // 16 words a stretch
+    std::vector<quint64> bits; // kWords a stretch: its pairs, then its runs of three
+    // How many stretches a find of the (folded) needle reads, the others
+    // stepped over; every one for a needle the summary cannot judge.
+    qsizetype stretchesToRead(QByteArrayView foldedNeedle) const;
 };
 
 class FoldedColumn {
@@ -77,6 +85,10 @@ public:
     // the first found without looking beyond its hit.
     int firstRowContaining(QByteArrayView foldedNeedle, int first, int end) const;
     int lastRowContaining(QByteArrayView foldedNeedle, int first, int end) const;
+    // About how many bytes a find of the needle over rows [first, end)
+    // reads: those of the stretches the summary cannot rule out, where there
+    // is one. Counting stops once it reaches `enough`.
+    qsizetype bytesToRead(QByteArrayView foldedNeedle, int first, int end, qsizetype enough) const;
     // The summary of the text as it stands, or null when a stop is asked
     // for. Only reads the column: may run on another thread while the
     // column is searched, but not while it changes.

@@ -176,6 +176,7 @@ private Q_SLOTS:
     void findRowAgreesWithMarks();
     void largeTableAgreesWithPlainScan();
     void summaryStepsOverOnlyWhatCannotHold();
+    void summaryTellsPhrasesOfCommonPairsApart();
     void longFindsSharedAmongCores();
     void cleanup() { FoldedColumn::limitScan(FoldedColumn::widestScan()); }
 
@@ -1193,6 +1194,44 @@ void TestCriteria::summaryStepsOverOnlyWhatCannotHold()
                 before == expected.begin() ? -1 : *std::prev(before));
         }
     }
+}
+
+// A phrase whose every pair is in every stretch is still stepped over where
+// its runs of three are not: only the stretch it stands in is read, and it
+// is found there. A phrase every stretch could hold is read everywhere.
+void TestCriteria::summaryTellsPhrasesOfCommonPairsApart()
+{
+    const QString filler = QStringLiteral("and the lord said unto moses, jesus wept. ");
+    constexpr int kRows = 700;
+    constexpr int kPlanted = 400;
+    std::vector<Section> sections;
+    for (int r = 0; r < kRows; ++r) {
+        QString body;
+        while (body.size() < 300)
+            body += filler;
+        if (r == kPlanted)
+            body.replace(120, 21, QStringLiteral("Moses said unto Jesus"));
+        sections.push_back({ r + 1, 1, body, QString(), QString() });
+    }
+    MemoryTable table(sections, true);
+    table.summarize(PairSummary::kStretchBytes);
+    const FoldedColumn& bodies = table.folded(BookField::Body);
+    const PairSummary summary = *bodies.makePairSummary();
+    const qsizetype stretches = qsizetype(summary.bits.size() / PairSummary::kWords);
+    QVERIFY(stretches >= 12);
+    QCOMPARE(summary.stretchesToRead("moses said unto jesus"), 1);
+    QCOMPARE(summary.stretchesToRead("said unto moses, jesus"), stretches);
+    QCOMPARE(summary.stretchesToRead("s"), stretches); // no pair to judge by
+    // What a find reads, which decides whether it is shared among the cores.
+    const qsizetype all = bodies.bytesOf(0, kRows);
+    QVERIFY(bodies.bytesToRead("moses said unto jesus", 0, kRows, all) <= PairSummary::kStretchBytes);
+    QCOMPARE(bodies.bytesToRead("said unto moses, jesus", 0, kRows, all), all);
+    const qsizetype enough = bodies.bytesToRead("said unto moses, jesus", 0, kRows, 1000);
+    QVERIFY(enough >= 1000 && enough < all);
+    const Criteria criteria = Criteria::parse(QStringLiteral("body LIKE '*moses said unto jesus*'"));
+    QCOMPARE(criteria.findRow(table, 0, kRows, true), kPlanted);
+    QCOMPARE(criteria.findRow(table, 0, kRows, false), kPlanted);
+    QCOMPARE(criteria.findRow(table, kPlanted + 1, kRows, true), -1);
 }
 
 // A find over more text than one core reads quickly is shared in pieces:
