@@ -441,8 +441,12 @@ public:
                 ++k;
             if (k > last)
                 return nullptr;
+            // A few stretches at a time: a common needle is found again
+            // after each hit, and asking every stretch to the end of the
+            // range each time would cost more than reading them.
+            constexpr qsizetype kAhead = 8;
             qsizetype through = k;
-            while (through < last
+            while (through < last && through - k < kAhead
                 && (through + 1 >= stretches || stretchMayHold(m_summary, through + 1, m_wanted)))
                 ++through;
             const char* from = std::max(text, m_base + k * stretch);
@@ -829,56 +833,58 @@ void FoldedColumn::markRowsContaining(
         }
         return;
     }
-    // One span of rows [a, b): the ASCII text as it stands, then the folded
-    // copies of the rows beyond ASCII among them.
-    auto span = [&](int a, int b) {
-        const size_t foldedFirst
-            = size_t(std::lower_bound(m_foldedRows.begin(), m_foldedRows.end(), a) - m_foldedRows.begin());
-        const size_t foldedEnd
-            = size_t(std::lower_bound(m_foldedRows.begin(), m_foldedRows.end(), b) - m_foldedRows.begin());
-        if (asciiNeedle) {
-            // A hit in a row beyond ASCII as written does not count: its
-            // folded copy is searched instead.
-            size_t next = foldedFirst;
-            withTextFinder(
-                caseBlind, pairSummary(), m_text.constData(), foldedNeedle, [&](const auto& finder) {
-                    forEachHit(finder, needleSize, m_text.constData(), m_starts, size_t(a), size_t(b),
-                        [&](int index) {
-                            while (next < foldedEnd && m_foldedRows[next] < index)
-                                ++next;
-                            if (next == foldedEnd || m_foldedRows[next] != index)
-                                marks[index - first] = 1;
-                            return false;
-                        });
+    // The finder is made once for every span: with the summary it sets up
+    // the bits each stretch is asked for, and a query has thousands of spans.
+    withTextFinder(caseBlind, pairSummary(), m_text.constData(), foldedNeedle, [&](const auto& finder) {
+        // One span of rows [a, b): the ASCII text as it stands, then the
+        // folded copies of the rows beyond ASCII among them.
+        auto span = [&](int a, int b) {
+            const size_t foldedFirst = size_t(
+                std::lower_bound(m_foldedRows.begin(), m_foldedRows.end(), a) - m_foldedRows.begin());
+            const size_t foldedEnd = size_t(
+                std::lower_bound(m_foldedRows.begin(), m_foldedRows.end(), b) - m_foldedRows.begin());
+            if (asciiNeedle) {
+                // A hit in a row beyond ASCII as written does not count: its
+                // folded copy is searched instead.
+                size_t next = foldedFirst;
+                forEachHit(
+                    finder, needleSize, m_text.constData(), m_starts, size_t(a), size_t(b), [&](int index) {
+                        while (next < foldedEnd && m_foldedRows[next] < index)
+                            ++next;
+                        if (next == foldedEnd || m_foldedRows[next] != index)
+                            marks[index - first] = 1;
+                        return false;
+                    });
+            }
+            forEachHit(exact, needleSize, m_folded.constData(), m_foldedStarts, foldedFirst, foldedEnd,
+                [&](int index) {
+                    marks[m_foldedRows[size_t(index)] - first] = 1;
+                    return false;
                 });
+        };
+        if (!only) {
+            span(first, end);
+            return;
         }
-        forEachHit(
-            exact, needleSize, m_folded.constData(), m_foldedStarts, foldedFirst, foldedEnd, [&](int index) {
-                marks[m_foldedRows[size_t(index)] - first] = 1;
-                return false;
-            });
-    };
-    if (!only) {
-        span(first, end);
-        return;
-    }
-    // Runs of wanted rows, each searched as one span; a short gap is searched
-    // through rather than stepped over, since marking a row nobody asked
-    // about does no harm and each span costs a search of its own.
-    constexpr qsizetype kGapBytes = 1024;
-    const size_t rows = size_t(end - first);
-    const auto startOf = [&](size_t k) { return m_starts[size_t(first) + k]; };
-    size_t r = nextWanted(only, 0, rows, true);
-    while (r < rows) {
-        size_t runEnd = nextWanted(only, r + 1, rows, false);
-        size_t nextRun = nextWanted(only, runEnd, rows, true);
-        while (nextRun < rows && startOf(nextRun) - startOf(runEnd) <= kGapBytes) {
-            runEnd = nextWanted(only, nextRun + 1, rows, false);
-            nextRun = nextWanted(only, runEnd, rows, true);
+        // Runs of wanted rows, each searched as one span; a short gap is
+        // searched through rather than stepped over, since marking a row
+        // nobody asked about does no harm and each span costs a search of
+        // its own.
+        constexpr qsizetype kGapBytes = 1024;
+        const size_t rows = size_t(end - first);
+        const auto startOf = [&](size_t k) { return m_starts[size_t(first) + k]; };
+        size_t r = nextWanted(only, 0, rows, true);
+        while (r < rows) {
+            size_t runEnd = nextWanted(only, r + 1, rows, false);
+            size_t nextRun = nextWanted(only, runEnd, rows, true);
+            while (nextRun < rows && startOf(nextRun) - startOf(runEnd) <= kGapBytes) {
+                runEnd = nextWanted(only, nextRun + 1, rows, false);
+                nextRun = nextWanted(only, runEnd, rows, true);
+            }
+            span(first + int(r), first + int(runEnd));
+            r = nextRun;
         }
-        span(first + int(r), first + int(runEnd));
-        r = nextRun;
-    }
+    });
 }
 
 qsizetype FoldedColumn::bytesToRead(QByteArrayView foldedNeedle, int first, int end, qsizetype enough) const
