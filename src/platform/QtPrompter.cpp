@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <vector>
 
 namespace {
 // A while after the first page: the rest of the book is being read then,
@@ -46,6 +47,70 @@ void setButtons(QMessageBox& box, MsgButtons buttons)
         box.setEscapeButton(QMessageBox::Ok);
     }
 }
+
+// The windows behind a box wait for its first paint: the box holds what the
+// reader looks for (a query's count, a find's failure), and the windows it
+// stands over had changes of their own to paint first (a new page behind a
+// count, their inactive look), each sent to the display before the box.
+// Their paints are held, what is to be painted kept, and done a turn after
+// the box's; never later than kLongestHoldMs.
+class BehindTheBox final : public QObject {
+public:
+    explicit BehindTheBox(QMessageBox& box)
+        : m_box(&box)
+    {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window != &box && window->isVisible()) {
+                window->installEventFilter(this);
+                m_held.push_back({ window, false });
+            }
+        }
+        box.installEventFilter(this);
+        QTimer::singleShot(kLongestHoldMs, this, &BehindTheBox::release);
+    }
+    ~BehindTheBox() override { release(); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_box) {
+            if (event->type() == QEvent::Paint)
+                QTimer::singleShot(0, this, &BehindTheBox::release);
+            return false;
+        }
+        if (event->type() != QEvent::UpdateRequest)
+            return false;
+        for (Held& held : m_held) {
+            if (held.window == watched)
+                held.asked = true;
+        }
+        return true;
+    }
+
+private:
+    static constexpr int kLongestHoldMs = 100;
+
+    void release()
+    {
+        // Qt asks for a window's paint once until it is done; the request
+        // held is made again.
+        for (const Held& held : m_held) {
+            if (!held.window)
+                continue;
+            held.window->removeEventFilter(this);
+            if (held.asked)
+                QCoreApplication::postEvent(
+                    held.window, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+        }
+        m_held.clear();
+    }
+
+    struct Held {
+        QPointer<QWidget> window;
+        bool asked;
+    };
+    QPointer<QMessageBox> m_box;
+    std::vector<Held> m_held;
+};
 
 // The same whether the box was built just now or kept ready: every
 // property the reader sees is set here.
@@ -138,7 +203,10 @@ MsgAnswer QtPrompter::message(const QString& text, MsgIcon icon, MsgButtons butt
     // on deactivation) and take the box with it; the guard keeps us off a
     // deleted box.
     QPointer<QMessageBox> box = built.release();
-    box->exec();
+    {
+        BehindTheBox behind(*box);
+        box->exec();
+    }
     if (m_keepReady && !m_ready && !m_building && !m_idle.isActive())
         m_idle.start(kAfterMessageMs);
     if (!box)

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -151,6 +152,7 @@ private Q_SLOTS:
     void prompterBoxSitsOverActiveWindow_data();
     void prompterBoxSitsOverActiveWindow();
     void prompterBoxGoesWithItsWindow();
+    void prompterBoxPaintsBeforeTheWindowBehind();
     void prompterKeepsABoxReadyAtIdle();
 
     void scriptedPrompterAnswersInOrder();
@@ -360,6 +362,52 @@ void TestPlatform::prompterBoxGoesWithItsWindow()
     });
     QCOMPARE(prompter.message(QStringLiteral("Done."), MsgIcon::Information), MsgAnswer::Ok);
     QCOMPARE(text, QStringLiteral("Done."));
+}
+
+// A window with a change of its own to paint as a box opens over it (a new
+// page behind a query's count) paints it after the box's first paint, and
+// does paint it while the box is open: nothing it had to paint is lost.
+void TestPlatform::prompterBoxPaintsBeforeTheWindowBehind()
+{
+    QWidget window;
+    auto* page = new QLabel(QStringLiteral("first page"), &window);
+    window.resize(300, 200);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QtPrompter prompter;
+    prompter.readyBox();
+
+    // The order of the first paints of the box and of the page once it has
+    // changed; the box closes once both are in.
+    struct Order : QObject {
+        QLabel* page = nullptr;
+        QStringList painted;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() != QEvent::Paint)
+                return false;
+            const QString what = watched == page      ? QStringLiteral("page")
+                : qobject_cast<QMessageBox*>(watched) ? QStringLiteral("box")
+                                                      : QString();
+            if (!what.isEmpty() && !painted.contains(what)) {
+                painted << what;
+                if (painted.size() == 2) {
+                    QTimer::singleShot(0, qApp, [] {
+                        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                            box->button(QMessageBox::Ok)->click();
+                    });
+                }
+            }
+            return false;
+        }
+    } order;
+    order.page = page;
+    qApp->installEventFilter(&order);
+    page->setText(QStringLiteral("last page"));
+    prompter.message(QStringLiteral("There were 3 found."), MsgIcon::Information);
+    qApp->removeEventFilter(&order);
+    QCOMPARE(order.painted, QStringList({ "box", "page" }));
 }
 
 // Asked to keep a box ready, the prompter builds none at once (the call
