@@ -437,18 +437,27 @@ public:
             // last place a needle fits.
             qsizetype k = (text - m_base) / stretch;
             const qsizetype last = (end - qsizetype(m_needleSize) - m_base) / stretch;
-            while (k <= last && k < stretches && !stretchMayHold(m_summary, k, m_wanted))
-                ++k;
-            if (k > last)
-                return nullptr;
-            // A few stretches at a time: a common needle is found again
-            // after each hit, and asking every stretch to the end of the
-            // range each time would cost more than reading them.
-            constexpr qsizetype kAhead = 8;
-            qsizetype through = k;
-            while (through < last && through - k < kAhead
-                && (through + 1 >= stretches || stretchMayHold(m_summary, through + 1, m_wanted)))
-                ++through;
+            qsizetype through;
+            if (k >= m_runFirst && k <= m_runLast) {
+                // A common needle is found again after each hit, mostly in
+                // the stretches asked about for the hit before.
+                through = std::min(m_runLast, last);
+            } else {
+                while (k <= last && k < stretches && !stretchMayHold(m_summary, k, m_wanted))
+                    ++k;
+                if (k > last)
+                    return nullptr;
+                // A few stretches at a time: asking every stretch to the end
+                // of a long range would cost more than reading them when the
+                // hit is near.
+                constexpr qsizetype kAhead = 8;
+                through = k;
+                while (through < last && through - k < kAhead
+                    && (through + 1 >= stretches || stretchMayHold(m_summary, through + 1, m_wanted)))
+                    ++through;
+                m_runFirst = k;
+                m_runLast = through;
+            }
             const char* from = std::max(text, m_base + k * stretch);
             const char* to = std::min(end, m_base + (through + 1) * stretch + qsizetype(m_needleSize) - 1);
             if (const char* hit = m_inner.find(from, size_t(to - from)))
@@ -464,6 +473,9 @@ private:
     const char* m_base;
     size_t m_needleSize;
     std::vector<std::pair<size_t, quint64>> m_wanted;
+    // The stretches last found to be worth reading, all of them.
+    mutable qsizetype m_runFirst = -1;
+    mutable qsizetype m_runLast = -2;
 };
 
 // Calls scan with the finder for a column's text as written: the case-blind
