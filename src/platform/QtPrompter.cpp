@@ -104,11 +104,13 @@ private:
         m_held.clear();
     }
 
+    // Held as objects: they are only compared with what an event came to,
+    // which may be a window being destroyed, no longer a widget.
     struct Held {
-        QPointer<QWidget> window;
+        QPointer<QObject> window;
         bool asked;
     };
-    QPointer<QMessageBox> m_box;
+    QPointer<QObject> m_box;
     std::vector<Held> m_held;
 };
 
