@@ -3,6 +3,7 @@
 #include "FrameStyle.h"
 #include "MainHarness.h"
 #include "TestMain.h"
+#include "frmSplash.h"
 
 #include <QApplication>
 #include <QFile>
@@ -40,6 +41,27 @@ QImage overflowButton(bool deferred)
             if (overflow && QTest::qWaitFor([overflow] { return overflow->isVisible(); }))
                 drawn = overflow->grab().toImage();
         }
+    }
+    QApplication::setStyle(QStringLiteral("fusion"));
+    return drawn;
+}
+
+// The splash or the main window as first shown, under the program's style
+// or the plain one.
+QImage firstLook(bool deferred, bool splash)
+{
+    if (deferred)
+        installDeferredIconStyle();
+    QImage drawn;
+    if (splash) {
+        frmSplash window;
+        window.show();
+        if (QTest::qWaitForWindowExposed(&window))
+            drawn = window.grab().toImage();
+    } else {
+        MainHarness h;
+        if (h.show())
+            drawn = h.window->grab().toImage();
     }
     QApplication::setStyle(QStringLiteral("fusion"));
     return drawn;
@@ -148,6 +170,21 @@ private Q_SLOTS:
         const QImage deferred = overflowButton(true);
         QVERIFY(!plain.isNull());
         QCOMPARE(deferred, plain);
+    }
+
+    // The program's style changes no pixel of what the reader sees first.
+    void windowsLookTheSame_data()
+    {
+        QTest::addColumn<bool>("splash");
+        QTest::newRow("splash") << true;
+        QTest::newRow("main window") << false;
+    }
+    void windowsLookTheSame()
+    {
+        QFETCH(bool, splash);
+        const QImage plain = firstLook(false, splash);
+        QVERIFY(!plain.isNull());
+        QCOMPARE(firstLook(true, splash), plain);
     }
 
     // The frames' own style stands over a fresh copy of the application's,
