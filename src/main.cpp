@@ -270,7 +270,12 @@ int main(int argc, char** argv)
         prompter.keepBoxReady();
         controllers.search.keepHeadersReady();
         if (options.isSet(probe)) {
+            // The peak of a session past the reader's first pause: the whole
+            // book read and the image plugins loaded.
+            readInAPause.runNow();
             cursor.recordCount(); // waits for the rest of the book
+            if (imagePlugins.joinable())
+                imagePlugins.join();
             std::printf("peak-kib %ld\n", peakMemoryKib());
             std::fflush(stdout);
             std::_Exit(0);
