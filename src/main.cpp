@@ -5,6 +5,7 @@
 #include "Book.h"
 #include "BookEmblem.h"
 #include "BookTable.h"
+#include "DeferredIconStyle.h"
 #include "DeferredPrintSink.h"
 #include "FillTables.h"
 #include "FirstPaint.h"
@@ -150,7 +151,12 @@ int main(int argc, char** argv)
     std::jthread fonts = warmUpFontConfig();
     QApplication app(argc, argv);
     fonts.join();
-    const std::jthread imagePlugins = warmUpImagePlugins();
+    // Before any widget: the menu bar's overflow button reads its picture
+    // only if it is ever drawn, so no image is read before the first page.
+    installDeferredIconStyle();
+    // The image format plugins, which the first image read loads, are loaded
+    // in the reader's first pause (see readInAPause).
+    std::jthread imagePlugins;
     // The desktop matches the windows to the desktop entry by this name (on
     // Wayland there is nothing else to match them by).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.corvessa.Corvessa"));
@@ -188,7 +194,10 @@ int main(int argc, char** argv)
     // Nor is it read while the reader's first key or click is answered (the
     // first comes as soon as the page is seen): the read begins in the first
     // pause in the reader's input after the first paint.
-    InputPause readInAPause(std::chrono::milliseconds(100), [&restOfBook] { restOfBook.open(); });
+    InputPause readInAPause(std::chrono::milliseconds(100), [&restOfBook, &imagePlugins] {
+        restOfBook.open();
+        imagePlugins = warmUpImagePlugins();
+    });
 
     // The splash is seen before the main window's load begins: wait for its
     // first paint, not for a fixed time (and not for ever where nothing
@@ -261,7 +270,12 @@ int main(int argc, char** argv)
         prompter.keepBoxReady();
         controllers.search.keepHeadersReady();
         if (options.isSet(probe)) {
+            // The peak of a session past the reader's first pause: the whole
+            // book read and the image plugins loaded.
+            readInAPause.runNow();
             cursor.recordCount(); // waits for the rest of the book
+            if (imagePlugins.joinable())
+                imagePlugins.join();
             std::printf("peak-kib %ld\n", peakMemoryKib());
             std::fflush(stdout);
             std::_Exit(0);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FrameStyle.h"
 
+#include "DeferredIconStyle.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QStyleFactory>
@@ -44,7 +46,7 @@ void FrameStyle::drawBorder(QPainter* painter, const QRectF& outline, const QCol
 
 // The base style is a fresh copy of the application's, which this style owns.
 FrameStyle::FrameStyle()
-    : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
+    : QProxyStyle(QStyleFactory::create(applicationStyleName()))
 {
 }
 

@@ -12,7 +12,7 @@
 std::jthread warmUpFontConfig();
 
 // The first image Qt reads, whatever its format, loads every image format
-// plugin installed to ask each whether it reads it; the main window's menu
-// bar reads one (its extension button's icon). Begun once the application
-// object exists, while the splash is shown.
+// plugin installed to ask each whether it reads it. Nothing on the way to
+// the first page reads one (see DeferredIconStyle); the first message box
+// does. Begun in the reader's first pause after the first page.
 std::jthread warmUpImagePlugins();
