@@ -339,11 +339,6 @@ unsigned tripleBit(unsigned pair, unsigned nextClass)
     return 1024u + (((pair << 5 | nextClass) * 0x9E3779B1u) >> 20);
 }
 
-unsigned tripleIndex(unsigned pair, unsigned char c)
-{
-    return tripleBit(pair, kPairClass[c]);
-}
-
 constexpr size_t kSummaryWords = PairSummary::kWords;
 static_assert(kSummaryWords * 64 == 1024 + 4096);
 
@@ -388,7 +383,7 @@ std::vector<std::pair<size_t, quint64>> wantedBits(QByteArrayView needle)
             = pairIndex(static_cast<unsigned char>(needle[k]), static_cast<unsigned char>(needle[k + 1]));
         want(pair);
         if (k + 2 < needle.size())
-            want(tripleIndex(pair, static_cast<unsigned char>(needle[k + 2])));
+            want(tripleBit(pair, kPairClass[static_cast<unsigned char>(needle[k + 2])]));
     }
     std::vector<std::pair<size_t, quint64>> words;
     for (size_t w = PairSummary::kPairWords; w < kSummaryWords; ++w) {
@@ -851,10 +846,9 @@ void FoldedColumn::markRowsContaining(
         // One span of rows [a, b): the ASCII text as it stands, then the
         // folded copies of the rows beyond ASCII among them.
         auto span = [&](int a, int b) {
-            const size_t foldedFirst = size_t(
-                std::lower_bound(m_foldedRows.begin(), m_foldedRows.end(), a) - m_foldedRows.begin());
-            const size_t foldedEnd = size_t(
-                std::lower_bound(m_foldedRows.begin(), m_foldedRows.end(), b) - m_foldedRows.begin());
+            const std::pair<size_t, size_t> entries = foldedEntries(a, b);
+            const size_t foldedFirst = entries.first;
+            const size_t foldedEnd = entries.second;
             if (asciiNeedle) {
                 // A hit in a row beyond ASCII as written does not count: its
                 // folded copy is searched instead.
@@ -899,6 +893,13 @@ void FoldedColumn::markRowsContaining(
     });
 }
 
+std::pair<size_t, size_t> FoldedColumn::foldedEntries(int first, int end) const
+{
+    const auto begin = m_foldedRows.begin();
+    const auto from = std::lower_bound(begin, m_foldedRows.end(), first);
+    return { size_t(from - begin), size_t(std::lower_bound(from, m_foldedRows.end(), end) - begin) };
+}
+
 qsizetype FoldedColumn::bytesToRead(QByteArrayView foldedNeedle, int first, int end, qsizetype enough) const
 {
     first = std::max(first, 0);
@@ -912,9 +913,9 @@ qsizetype FoldedColumn::bytesToRead(QByteArrayView foldedNeedle, int first, int 
     const qsizetype from = m_starts[size_t(first)];
     const qsizetype to = m_starts[size_t(end)];
     // The rows beyond ASCII are read in their folded copies, in full.
-    const auto foldedBegin = m_foldedRows.begin();
-    const size_t foldedFirst = size_t(std::lower_bound(foldedBegin, m_foldedRows.end(), first) - foldedBegin);
-    const size_t foldedEnd = size_t(std::lower_bound(foldedBegin, m_foldedRows.end(), end) - foldedBegin);
+    const std::pair<size_t, size_t> entries = foldedEntries(first, end);
+    const size_t foldedFirst = entries.first;
+    const size_t foldedEnd = entries.second;
     qsizetype bytes = m_foldedStarts[foldedEnd] - m_foldedStarts[foldedFirst];
     const std::vector<std::pair<size_t, quint64>> wanted = wantedBits(foldedNeedle);
     const qsizetype stretch = summary->stretchBytes;
@@ -962,9 +963,9 @@ int FoldedColumn::rowContaining(QByteArrayView foldedNeedle, int first, int end,
         return -1;
     }
     const auto foldedBegin = m_foldedRows.begin();
-    const size_t foldedFirst = size_t(std::lower_bound(foldedBegin, m_foldedRows.end(), first) - foldedBegin);
-    const size_t foldedEnd = size_t(
-        std::lower_bound(foldedBegin + qsizetype(foldedFirst), m_foldedRows.end(), end) - foldedBegin);
+    const std::pair<size_t, size_t> entries = foldedEntries(first, end);
+    const size_t foldedFirst = entries.first;
+    const size_t foldedEnd = entries.second;
     // The ASCII rows with a hit as written (the first of them, or the last),
     // then the rows beyond ASCII in their folded copies, only those that
     // could still come before it (after it): a first find stops at its hit

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <stop_token>
+#include <utility>
 #include <vector>
 
 class LikePattern;
@@ -117,6 +118,8 @@ private:
     // The entry of a row in the folded copies, or -1 for an ASCII row.
     int foldedEntry(int row) const;
     QByteArrayView foldedText(int entry) const;
+    // The entries of the folded copies that stand for rows of [first, end).
+    std::pair<size_t, size_t> foldedEntries(int first, int end) const;
     void setFolded(int row, QByteArrayView utf8);
     int rowContaining(QByteArrayView foldedNeedle, int first, int end, bool last) const;
 
