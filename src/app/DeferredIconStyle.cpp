@@ -71,7 +71,8 @@ DeferredIconStyle::DeferredIconStyle()
 {
 }
 
-QIcon DeferredIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const
+QIcon DeferredIconStyle::standardIcon(
+    StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const
 {
     if ((icon != SP_ToolBarHorizontalExtensionButton && icon != SP_ToolBarVerticalExtensionButton) || option)
         return QProxyStyle::standardIcon(icon, option, widget);
@@ -79,9 +80,8 @@ QIcon DeferredIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* o
     // the application's for as long as there is one.
     const QPointer<QWidget> asking(const_cast<QWidget*>(widget));
     const QPointer<QStyle> base(baseStyle());
-    return QIcon(new DeferredIconEngine([base, asking, icon] {
-        return base ? base->standardIcon(icon, nullptr, asking.data()) : QIcon();
-    }));
+    return QIcon(new DeferredIconEngine(
+        [base, asking, icon] { return base ? base->standardIcon(icon, nullptr, asking.data()) : QIcon(); }));
 }
 
 void installDeferredIconStyle()

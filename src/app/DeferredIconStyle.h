@@ -44,8 +44,8 @@ public:
     // Over a fresh copy of the application's style, which this style owns.
     DeferredIconStyle();
 
-    QIcon standardIcon(
-        StandardPixmap icon, const QStyleOption* option = nullptr, const QWidget* widget = nullptr) const override;
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
+        const QWidget* widget = nullptr) const override;
 };
 
 // Makes it the application's style; before the first widget is made.
