@@ -24,11 +24,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTextCursor>
+#include <QTimer>
 #include <cstdio>
 #include <sqlite3.h>
 
@@ -258,8 +260,10 @@ void benchSearch(const QString& book)
 
     // The whole OK, to the count box painted: the dialog is opened and
     // filled outside the clock; the box is the program's own, closed once
-    // it is painted.
-    {
+    // it is painted. OK at once after the last change, the records found
+    // then; and OK after a pause of a tenth of a second, in which the
+    // dialog finds them ahead.
+    for (const bool pause : { false, true }) {
         PaintedPrompter painted;
         program.ctx.prompter = &painted;
         std::vector<double> times;
@@ -270,6 +274,11 @@ void benchSearch(const QString& book)
             for (size_t k = 0; k < dialog->cboAndOr.size(); ++k)
                 dialog->cboAndOr[k]->setCurrentIndex(kConnectors[int(k)] == QLatin1String("OR") ? 1 : 0);
             QCoreApplication::processEvents();
+            if (pause) {
+                QEventLoop loop;
+                QTimer::singleShot(100, &loop, &QEventLoop::quit);
+                loop.exec();
+            }
             painted.watch().mark();
             dialog->DisplaySQLResults();
             times.push_back(painted.watch().waitPainted());
@@ -278,7 +287,8 @@ void benchSearch(const QString& book)
         }
         program.ctx.prompter = &program.prompter;
         const double ms = medianOfValues(times);
-        reportPair("query OK to the count box painted", Paired { ms, kFrameMs }, "one frame", 1.0);
+        reportPair(pause ? "query OK after a pause, to the count box" : "query OK to the count box painted",
+            Paired { ms, kFrameMs }, "one frame", 1.0);
         if (painted.shown() != 11)
             std::printf("  (the count box was shown %d times in 11 runs)\n", painted.shown());
     }

@@ -542,6 +542,24 @@ Criteria::Criteria(Criteria&&) noexcept = default;
 Criteria& Criteria::operator=(Criteria&&) noexcept = default;
 Criteria::~Criteria() = default;
 
+namespace {
+bool nodeReads(const Criteria::Node& node, BookField field)
+{
+    const auto names = [field](const CriteriaDetail::Operand& operand) {
+        return operand.isField() && operand.field == field;
+    };
+    if (names(node.left) || names(node.right))
+        return true;
+    return std::any_of(node.children.begin(), node.children.end(),
+        [field](const std::unique_ptr<Criteria::Node>& child) { return nodeReads(*child, field); });
+}
+}
+
+bool Criteria::reads(BookField field) const
+{
+    return m_root && nodeReads(*m_root, field);
+}
+
 void Criteria::evaluate(const CriteriaTable& table, std::vector<char>& marks) const
 {
     evaluateRows(table, 0, table.rowCount(), marks);

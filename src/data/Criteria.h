@@ -36,6 +36,8 @@ public:
     // ("body LIKE '*lord*'") looks no further than its hit.
     int findRow(const CriteriaTable& table, int first, int end, bool forward) const;
     bool matchesRow(const CriteriaTable& table, int row) const;
+    // Whether any comparison names the field.
+    bool reads(BookField field) const;
 
     Criteria(Criteria&&) noexcept;
     Criteria& operator=(Criteria&&) noexcept;

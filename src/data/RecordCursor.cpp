@@ -68,18 +68,51 @@ void RecordCursor::refresh()
     // wait for while the rest of the book is still being read.
     std::vector<int> rows;
     if (criteria) {
-        std::vector<char> marks;
-        criteria->evaluate(*m_table, marks);
-        for (int row = 0; row < int(marks.size()); ++row)
-            if (marks[size_t(row)])
-                rows.push_back(row);
+        const bool prepared
+            = m_prepared && m_prepared->source == m_recordSource && m_prepared->table.lock() == m_table;
+        rows = prepared ? std::move(m_prepared->rows) : rowsMatching(*criteria);
     }
+    m_prepared.reset();
     m_rows = std::move(rows);
     m_wholeTable = !criteria;
     ++m_generation;
     m_noMatch = false;
     m_position = 0; // on the first record, or EOF and BOF at once for an empty set
     Q_EMIT reposition();
+}
+
+std::vector<int> RecordCursor::rowsMatching(const Criteria& criteria) const
+{
+    std::vector<char> marks;
+    criteria.evaluate(*m_table, marks);
+    std::vector<int> rows;
+    for (int row = 0; row < int(marks.size()); ++row)
+        if (marks[size_t(row)])
+            rows.push_back(row);
+    return rows;
+}
+
+void RecordCursor::prepareRecordSource(const QString& source)
+{
+    if (isPrepared(source))
+        return;
+    m_prepared.reset();
+    if (!m_table || !m_table->isComplete())
+        return;
+    try {
+        const std::optional<Criteria> criteria = Criteria::parseRecordSource(source);
+        if (!criteria || criteria->reads(BookField::Note))
+            return;
+        m_prepared = Prepared { source, m_table, rowsMatching(*criteria) };
+    } catch (const std::exception&) {
+        // Its refresh meets the same fault, and reports it then.
+        m_prepared.reset();
+    }
+}
+
+bool RecordCursor::isPrepared(const QString& source) const
+{
+    return m_prepared && m_prepared->source == source && m_prepared->table.lock() == m_table;
 }
 
 bool RecordCursor::isOpen() const
@@ -91,6 +124,7 @@ void RecordCursor::close()
 {
     if (m_table)
         writePending(true);
+    m_prepared.reset();
     m_rows.clear();
     m_wholeTable = false;
     m_position = -1;

@@ -53,6 +53,15 @@ public:
     bool isOpen() const;
     void close(); // writes a pending note; the set becomes empty
 
+    // Finds the records of a record source ahead of its refresh (the query
+    // dialog does so in the reader's pause before OK): the refresh that
+    // applies the same source to the same book takes them. Kept only for a
+    // source that reads no note (the other fields never change while a book
+    // is open) and a book read to its end (this never waits); a source that
+    // does not parse is left for its refresh to report. Throws nothing.
+    void prepareRecordSource(const QString& source);
+    bool isPrepared(const QString& source) const;
+
     void findFirst(const QString& criteria); // all throw CriteriaError
     void findNext(const QString& criteria);
     void findPrevious(const QString& criteria);
@@ -123,6 +132,7 @@ private:
     bool flushTable(QString* error);
     const Criteria& findCriteria(const QString& text);
     int scan(const Criteria& criteria, int from, int step) const; // the position found, or -1
+    std::vector<int> rowsMatching(const Criteria& criteria) const;
 
     QString m_findText; // the latest find's criteria, kept parsed
     std::optional<Criteria> m_findCriteria;
@@ -130,6 +140,12 @@ private:
     QString m_recordSource = QStringLiteral("tblMain");
     std::shared_ptr<BookTable> m_table;
     std::vector<int> m_rows; // a query's table rows, in reading order
+    struct Prepared {
+        QString source;
+        std::weak_ptr<const BookTable> table;
+        std::vector<int> rows;
+    };
+    std::optional<Prepared> m_prepared;
     bool m_wholeTable = false; // the set is the whole table, its rows in order
     int m_position = -1; // -1 BOF, size() EOF
     bool m_noMatch = false;

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <optional>
 
 const QString frmQuery::kEmptyFirstBoxMessage
@@ -32,6 +33,9 @@ struct NormalPointer {
     NormalPointer(const NormalPointer&) = delete;
     NormalPointer& operator=(const NormalPointer&) = delete;
 };
+
+// How long the terms stay unchanged before their records are found ahead.
+constexpr int kPauseBeforeOk = 50;
 
 // The rows of the frame, in twips: the check box, then one row per term.
 constexpr int kRowTop = 675;
@@ -110,6 +114,36 @@ frmQuery::frmQuery(AppContext& context, RecordCursor& cursor, QWidget& window, Q
         labelForScreenReaders(connector, connector->accessibleName());
 
     m_watch = new ActivationWatch(this, ActivationWatch::Rule::KeepsFront, [this] { activationLost(); });
+
+    // The records are found while the reader pauses before OK, so OK has
+    // only the count to show. A key pressed meanwhile waits for the finding
+    // (a few milliseconds on a large book), never for a frame.
+    m_pause = new QTimer(this);
+    m_pause->setSingleShot(true);
+    m_pause->setInterval(kPauseBeforeOk);
+    connect(m_pause, &QTimer::timeout, this, &frmQuery::prepareStatement);
+    for (QLineEdit* box : txtQuery)
+        connect(box, &QLineEdit::textChanged, m_pause, qOverload<>(&QTimer::start));
+    for (QComboBox* connector : cboAndOr)
+        connect(connector, &QComboBox::currentIndexChanged, m_pause, qOverload<>(&QTimer::start));
+}
+
+void frmQuery::prepareStatement()
+{
+    if (m_running || txtQuery[0]->text().isEmpty() || !isVisible())
+        return;
+    cursor().prepareRecordSource(statement());
+}
+
+QString frmQuery::statement() const
+{
+    QueryStatement::Terms terms;
+    QueryStatement::Connectors connectors;
+    for (size_t k = 0; k < terms.size(); ++k)
+        terms[k] = txtQuery[k]->text();
+    for (size_t k = 0; k < connectors.size(); ++k)
+        connectors[k] = cboAndOr[k]->currentText();
+    return QueryStatement::build(terms, connectors);
 }
 
 RecordCursor& frmQuery::cursor() const
@@ -192,13 +226,7 @@ bool frmQuery::MakeSQLString(QString& text)
         txtQuery[0]->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    QueryStatement::Terms terms;
-    QueryStatement::Connectors connectors;
-    for (size_t k = 0; k < terms.size(); ++k)
-        terms[k] = txtQuery[k]->text();
-    for (size_t k = 0; k < connectors.size(); ++k)
-        connectors[k] = cboAndOr[k]->currentText();
-    text = QueryStatement::build(terms, connectors);
+    text = statement();
     return true;
 }
 
@@ -221,6 +249,7 @@ void frmQuery::DisplaySQLResults()
     // The run moves the activation itself: the page box takes the focus, the
     // headers index opens in front. The dialog's rule keeps out of it.
     m_running = true;
+    m_pause->stop();
     m_watch->setSuspended(true);
     QPointer<frmQuery> self(this);
     QPointer<QWidget> headers;

@@ -19,6 +19,7 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class RecordCursor;
 
 class frmQuery : public QDialog {
@@ -64,6 +65,8 @@ private:
     void cancel();
     void closeDialog();
     void activationLost();
+    void prepareStatement();
+    QString statement() const; // the terms and connectors as they stand
 
     AppContext& m_ctx;
     RecordCursor& m_cursor;
@@ -74,4 +77,5 @@ private:
     std::function<QWidget*()> m_openHeaders;
     ActivationWatch* m_watch = nullptr;
     bool m_running = false; // the query runs and moves the activation itself
+    QTimer* m_pause = nullptr; // the reader's pause after a change of the terms
 };

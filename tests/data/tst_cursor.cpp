@@ -517,6 +517,64 @@ private Q_SLOTS:
     void loadBehindAShutGate_data();
     void loadBehindAShutGate();
 
+    // Records found ahead of a refresh are taken by that refresh alone: the
+    // same source, on the same book, reading no note (a note may change
+    // between the reader's pause and OK).
+    void preparedSourceIsTakenOnlyWhereItStillHolds()
+    {
+        BookFixture book(smallBook());
+        auto cursor = openCursor(book);
+        const QString unity = QStringLiteral("SELECT * FROM tblMain WHERE body LIKE \"*unity*\"");
+        const QString first = QStringLiteral("SELECT * FROM tblMain WHERE body LIKE \"*Section 1*\"");
+
+        cursor->prepareRecordSource(unity);
+        QVERIFY(cursor->isPrepared(unity));
+        QVERIFY(!cursor->isPrepared(first));
+        QCOMPARE(cursor->recordCount(), 12); // nothing moved yet
+        cursor->setRecordSource(unity);
+        cursor->refresh();
+        QVERIFY(!cursor->isPrepared(unity));
+        QCOMPARE(cursor->recordCount(), 2);
+        QCOMPARE(cursor->id(), 3);
+
+        cursor->prepareRecordSource(unity);
+        cursor->setRecordSource(first);
+        cursor->refresh();
+        QVERIFY(!cursor->isPrepared(unity));
+        QCOMPARE(cursor->recordCount(), 4); // 1, 10, 11, 12
+
+        const QString noted = QStringLiteral("SELECT * FROM tblMain WHERE note LIKE \"*written now*\"");
+        cursor->setRecordSource(QStringLiteral("tblMain"));
+        cursor->refresh();
+        cursor->prepareRecordSource(noted);
+        QVERIFY(!cursor->isPrepared(noted));
+        cursor->moveNext();
+        cursor->editNote(QStringLiteral("Written now."));
+        cursor->setRecordSource(noted);
+        cursor->refresh();
+        QCOMPARE(cursor->recordCount(), 1);
+        QCOMPARE(cursor->id(), 2);
+
+        // A source that does not parse is left for its refresh to report.
+        const QString malformed = QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*[b-a]*'");
+        cursor->prepareRecordSource(malformed);
+        QVERIFY(!cursor->isPrepared(malformed));
+        cursor->setRecordSource(malformed);
+        QVERIFY_THROWS_EXCEPTION(CriteriaError, cursor->refresh());
+
+        // What was found in one book is not another's.
+        BookFixture other(BookFixture::numbered(5));
+        cursor->setRecordSource(QStringLiteral("tblMain"));
+        cursor->refresh();
+        cursor->prepareRecordSource(unity);
+        cursor->setDatabaseName(other.path());
+        QVERIFY(!cursor->isPrepared(unity));
+        cursor->setRecordSource(unity);
+        cursor->refresh();
+        QCOMPARE(cursor->recordCount(), 0);
+    }
+    void nothingIsPreparedBeforeTheBookIsRead();
+
     void sharedTableSeesNotes()
     {
         BookFixture book(smallBook());
@@ -664,6 +722,28 @@ void TestRecordCursor::notesFoldedRowForRow()
     QCOMPARE(cursor->id(), 7);
     cursor->findLast(QStringLiteral("note LIKE '*e*'"));
     QCOMPARE(cursor->id(), 300);
+}
+
+// Finding ahead never waits for the rest of the book: it is done once the
+// book is read.
+void TestRecordCursor::nothingIsPreparedBeforeTheBookIsRead()
+{
+    BookFixture book(longBook());
+    BookTable::LoadHold hold;
+    WaitWatch watch(hold);
+    auto cursor = openCursor(book);
+    const QString pearl = QStringLiteral("SELECT * FROM tblMain WHERE body LIKE \"*pearl*\"");
+    cursor->prepareRecordSource(pearl);
+    QVERIFY(!cursor->isPrepared(pearl));
+    QCOMPARE(watch.waits, 0);
+    hold.release();
+    QTRY_VERIFY(cursor->table()->isComplete());
+    cursor->prepareRecordSource(pearl);
+    QVERIFY(cursor->isPrepared(pearl));
+    cursor->setRecordSource(pearl);
+    cursor->refresh();
+    QCOMPARE(cursor->recordCount(), 1);
+    QCOMPARE(cursor->id(), 250);
 }
 
 void TestRecordCursor::noteEditedDuringLoadIsKept()

@@ -240,6 +240,52 @@ private Q_SLOTS:
         QCOMPARE(h.prompter.messages.size(), 1);
     }
 
+    // The records are found in the reader's pause after a change of the
+    // terms; OK tells the count of the terms as they stand then, found
+    // ahead or not.
+    void foundInThePauseBeforeOk()
+    {
+        SearchHarness h(sectionsOf(queryBodies()), 1);
+        QVERIFY(h.ready());
+        const QString head = QStringLiteral("SELECT * FROM tblMain WHERE ");
+        const QString alphaOrBeta = head + QStringLiteral("body LIKE \"*alpha*\" OR body LIKE \"*beta*\"");
+        const QString alphaOrGamma = head + QStringLiteral("body LIKE \"*alpha*\" OR body LIKE \"*gamma*\"");
+
+        frmQuery* dialog = h.openQuery();
+        QVERIFY(dialog);
+        SearchHarness::fill(dialog, { "alpha", "beta" }, { "OR" });
+        QTRY_VERIFY(h.cursor().isPrepared(alphaOrBeta));
+        QVERIFY(h.cursor().sourceIsTable()); // found, not applied
+        dialog->txtQuery[1]->setText(QStringLiteral("gamma"));
+        QTRY_VERIFY(h.cursor().isPrepared(alphaOrGamma));
+        h.prompter.expect(MsgAnswer::Ok);
+        QTest::mouseClick(dialog->cmdQuery[0], Qt::LeftButton);
+        QCOMPARE(h.prompter.texts(), QStringList { countMessage(5) });
+        QCOMPARE(h.cursor().recordCount(), 5);
+        QVERIFY(!h.cursor().isPrepared(alphaOrGamma));
+
+        // OK at once after a change: the terms as they stand, found then.
+        h.prompter.takeMessages();
+        QTRY_VERIFY(!h.search->queryDialog());
+        dialog = h.openQuery();
+        // The terms kept and the connectors back to AND, found again.
+        QTRY_VERIFY(
+            h.cursor().isPrepared(head + QStringLiteral("body LIKE \"*alpha*\" AND body LIKE \"*gamma*\"")));
+        SearchHarness::fill(dialog, { "gamma" });
+        h.prompter.expect(MsgAnswer::Ok);
+        QTest::mouseClick(dialog->cmdQuery[0], Qt::LeftButton);
+        QCOMPARE(h.prompter.texts(), QStringList { countMessage(2) });
+
+        // Nothing is found ahead for an empty first box.
+        h.prompter.takeMessages();
+        QTRY_VERIFY(!h.search->queryDialog());
+        dialog = h.openQuery();
+        SearchHarness::fill(dialog, { "", "beta" });
+        QTest::qWait(150);
+        QVERIFY(!h.cursor().isPrepared(head + QStringLiteral("body LIKE \"**\" AND body LIKE \"*beta*\"")));
+        QVERIFY(h.prompter.messages.isEmpty());
+    }
+
     // The count is told over the page of the last section found; the page
     // of the first one is composed once, after the count, and no page is
     // composed for the refresh that the move to the last one follows.
