@@ -39,6 +39,8 @@ namespace {
 // after one closes.
 constexpr int kSelectAfterOpenMs = 300;
 constexpr int kSelectAfterCloseMs = 50;
+// How long the topic stays unchanged before its writings are found ahead.
+constexpr int kTopicPauseMs = 50;
 
 constexpr int kFrameLeft = 1000;
 constexpr int kFrameTop = 105;
@@ -150,6 +152,19 @@ frmFeast::frmFeast(
     setTabChain();
     m_idle.setSingleShot(true);
     connect(&m_idle, &QTimer::timeout, this, &frmFeast::buildSelectAhead);
+    // The writings are found while the reader pauses after typing the topic,
+    // so Enter has only the list to show.
+    m_topicPause.setSingleShot(true);
+    m_topicPause.setInterval(kTopicPauseMs);
+    connect(&m_topicPause, &QTimer::timeout, this, &frmFeast::findTopicAhead);
+    connect(txtConcept, &QLineEdit::textChanged, &m_topicPause, qOverload<>(&QTimer::start));
+}
+
+void frmFeast::findTopicAhead()
+{
+    const QString topic = txtConcept->text().trimmed();
+    if (isVisible() && !topic.isEmpty() && datFeast->isOpen())
+        datFeast->prepareRecordSource(feastTopicSource(topic));
 }
 
 frmFeast::~frmFeast()

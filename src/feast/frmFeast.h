@@ -86,6 +86,7 @@ private:
     void topicConfirmed();
     void closeSelectWindow();
     void buildSelectAhead();
+    void findTopicAhead();
 
     AppContext& m_ctx;
     const RecordCursor& m_datMain;
@@ -94,5 +95,6 @@ private:
     // The next selection window, built while the reader fills in the steps.
     std::unique_ptr<frmFeastSelect> m_readySelect;
     QTimer m_idle;
+    QTimer m_topicPause; // the reader's pause after a change of the topic
     bool m_outputBusy = false;
 };

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FeastHarness.h"
+#include "FeastProgramme.h"
 #include "TestMain.h"
 
 #include <QApplication>
@@ -85,6 +86,26 @@ private Q_SLOTS:
         QVERIFY(inStep(select, *wizard->datFeast));
         QVERIFY(select->lstFeast->selectedItems().isEmpty());
         QCOMPARE(QApplication::focusWidget(), select->lstFeast);
+    }
+
+    // The writings are found in the reader's pause after the topic is
+    // typed; the search on Enter takes them, or finds anew what the topic
+    // says now.
+    void foundInThePauseAfterTheTopic()
+    {
+        FeastHarness h(topicBook());
+        frmFeast* wizard = h.openWizard();
+        QVERIFY(wizard);
+        FeastHarness::toTopic(wizard, QStringLiteral("  unity "));
+        QTRY_VERIFY(wizard->datFeast->isPrepared(feastTopicSource(QStringLiteral("unity"))));
+        QCOMPARE(wizard->datFeast->recordSource(), QStringLiteral("tblMain")); // found, not applied
+        wizard->txtConcept->setText(QStringLiteral("lord"));
+        QTRY_VERIFY(wizard->datFeast->isPrepared(feastTopicSource(QStringLiteral("lord"))));
+        wizard->txtConcept->setText(QStringLiteral("unity"));
+        frmFeastSelect* select = FeastHarness::search(wizard); // at once: found then
+        QVERIFY(select);
+        QCOMPARE(select->ItemIDs, QList<int>({ 1, 2, 3, 6 }));
+        QVERIFY(inStep(select, *wizard->datFeast));
     }
 
     void bodyShorterOrEmpty()
