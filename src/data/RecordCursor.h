@@ -60,6 +60,9 @@ public:
     // is open) and a book read to its end (this never waits); a source that
     // does not parse is left for its refresh to report. Throws nothing.
     void prepareRecordSource(const QString& source);
+    // How long a dialog's terms stay unchanged before it finds their records
+    // ahead (the query dialog's, the feast wizard's topic).
+    static constexpr int kPauseBeforeFindingAheadMs = 50;
     bool isPrepared(const QString& source) const;
 
     void findFirst(const QString& criteria); // all throw CriteriaError

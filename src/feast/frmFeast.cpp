@@ -39,8 +39,6 @@ namespace {
 // after one closes.
 constexpr int kSelectAfterOpenMs = 300;
 constexpr int kSelectAfterCloseMs = 50;
-// How long the topic stays unchanged before its writings are found ahead.
-constexpr int kTopicPauseMs = 50;
 
 constexpr int kFrameLeft = 1000;
 constexpr int kFrameTop = 105;
@@ -155,7 +153,7 @@ frmFeast::frmFeast(
     // The writings are found while the reader pauses after typing the topic,
     // so Enter has only the list to show.
     m_topicPause.setSingleShot(true);
-    m_topicPause.setInterval(kTopicPauseMs);
+    m_topicPause.setInterval(RecordCursor::kPauseBeforeFindingAheadMs);
     connect(&m_topicPause, &QTimer::timeout, this, &frmFeast::findTopicAhead);
     connect(txtConcept, &QLineEdit::textChanged, &m_topicPause, qOverload<>(&QTimer::start));
 }

@@ -34,9 +34,6 @@ struct NormalPointer {
     NormalPointer& operator=(const NormalPointer&) = delete;
 };
 
-// How long the terms stay unchanged before their records are found ahead.
-constexpr int kPauseBeforeOk = 50;
-
 // The rows of the frame, in twips: the check box, then one row per term.
 constexpr int kRowTop = 675;
 constexpr int kRowStep = 405;
@@ -120,7 +117,7 @@ frmQuery::frmQuery(AppContext& context, RecordCursor& cursor, QWidget& window, Q
     // (a few milliseconds on a large book), never for a frame.
     m_pause = new QTimer(this);
     m_pause->setSingleShot(true);
-    m_pause->setInterval(kPauseBeforeOk);
+    m_pause->setInterval(RecordCursor::kPauseBeforeFindingAheadMs);
     connect(m_pause, &QTimer::timeout, this, &frmQuery::prepareStatement);
     for (QLineEdit* box : txtQuery)
         connect(box, &QLineEdit::textChanged, m_pause, qOverload<>(&QTimer::start));
