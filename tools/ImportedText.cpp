@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -13,6 +14,24 @@ bool isBlank(QChar c)
     // No-break spaces stay: a typesetter put them there to keep words together.
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v'
         || c == QChar(0x2028) || c == QChar(0x2029);
+}
+
+bool isOneOf(QChar c, std::u16string_view marks)
+{
+    return marks.find(c.unicode()) != std::u16string_view::npos;
+}
+
+// Whether text cut apart by markup left out is two words: "God" and
+// "created", "east," and "they", "said," and "“Let"; not "God" and
+// "’s", nor "“" and "Let". Straight quotes, dashes and slashes may
+// open or join: no blank is put on either side of them.
+bool partsWords(QChar before, QChar after)
+{
+    constexpr std::u16string_view opening = u"([{\u201C\u2018\u00AB\u2039\u00BF\u00A1";
+    constexpr std::u16string_view joining = u"\"'-/\u2013\u2014";
+    if (isOneOf(before, opening) || isOneOf(before, joining))
+        return false;
+    return after.isLetterOrNumber() || isOneOf(after, opening);
 }
 
 QString collapsed(QStringView text)
@@ -45,9 +64,10 @@ void ImportedText::append(QStringView text)
         // Control characters are markup's leftovers, not letters.
         if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
             continue;
-        if (m_pendingBlank)
+        if (m_pendingBlank || (m_pendingGap && partsWords(m_paragraph.back(), c)))
             m_paragraph.append(u' ');
         m_pendingBlank = false;
+        m_pendingGap = false;
         m_paragraph.append(c);
     }
 }
@@ -60,6 +80,7 @@ void ImportedText::append(const char* utf8, qsizetype size)
 void ImportedText::endParagraph()
 {
     m_pendingBlank = false;
+    m_pendingGap = false;
     if (m_paragraph.isEmpty())
         return;
     if (m_sections.size() >= size_t(ImportLimits::MaxSections))

@@ -34,6 +34,10 @@ public:
     void append(QStringView text);
     void append(const char* utf8, qsizetype size);
     void appendBlank() { m_pendingBlank = !m_paragraph.isEmpty(); }
+    // Markup left out stood here, a footnote between "God" and "created":
+    // the text on either side is two words unless punctuation parts or
+    // joins them already.
+    void appendGap() { m_pendingGap = !m_paragraph.isEmpty(); }
     // Ends the paragraph in progress, if it holds anything but blanks.
     void endParagraph();
     // A heading of level 1 to 3 labels the paragraphs after it; deeper ones
@@ -65,6 +69,7 @@ private:
     Labels m_labels;
     QString m_paragraph;
     bool m_pendingBlank = false;
+    bool m_pendingGap = false;
     QString m_label;
     bool m_anyHeading = false;
     bool m_pageMarks = false;

@@ -149,7 +149,9 @@ private:
             }
             if (local == "note" || local == "title" || local == "rdg" || local == "figure"
                 || local == "catchWord") {
-                if (!empty)
+                if (empty)
+                    gap();
+                else
                     m_skipDepth = 1;
                 return;
             }
@@ -175,7 +177,8 @@ private:
         }
         if (type == XML_READER_TYPE_END_ELEMENT) {
             if (m_skipDepth > 0) {
-                --m_skipDepth;
+                if (--m_skipDepth == 0)
+                    gap();
                 return;
             }
             if (local == "verse" && m_verseDepth >= 0 && xmlTextReaderDepth(reader) == m_verseDepth) {
@@ -210,6 +213,12 @@ private:
         if (m_inVerse)
             m_out.endParagraph();
         m_inVerse = false;
+    }
+
+    void gap()
+    {
+        if (m_inVerse)
+            m_out.appendGap();
     }
 
     ImportedText& m_out;
@@ -361,8 +370,11 @@ private:
     void closeMarker(const QByteArray& marker)
     {
         if (!m_drop.isEmpty()) {
-            if (marker == m_drop)
+            if (marker == m_drop) {
                 m_drop.clear();
+                if (m_inVerse && m_mode == Mode::Verse)
+                    m_out.appendGap();
+            }
             return;
         }
         if (marker == "w" || marker == "rb")
@@ -438,11 +450,16 @@ void appendOsisFragment(ImportedText& out, const char* text, qsizetype size)
                 ++end;
             name = name.first(end);
             const bool skipped = name == "note" || name == "title" || name == "rdg" || name == "figure";
-            if (skipped && !empty) {
-                if (ending)
-                    skip = std::max(0, skip - 1);
-                else
+            if (skipped) {
+                flush();
+                if (!empty && !ending) {
                     ++skip;
+                    continue;
+                }
+                if (!empty)
+                    skip = std::max(0, skip - 1);
+                if (skip == 0)
+                    out.appendGap();
                 continue;
             }
             if (skip == 0 && (name == "lb" || name == "l" || name == "p" || name == "lg")) {

@@ -273,6 +273,28 @@ private Q_SLOTS:
             << "In the beginning God created.|And the earth.|For God so loved."
             << "Genesis 1|Genesis 1|John 3"
             << "1|1|1";
+        // The WEB's notes stand between words with no blank on either side.
+        QTest::newRow("OSIS: a note between two words parts them, punctuation keeps its place")
+            << "web.xml"
+            << QByteArray("<?xml version=\"1.0\"?><osis><osisText><div type=\"book\" osisID=\"Gen\">"
+                          "<chapter osisID=\"Gen.1\"><verse osisID=\"Gen.1.1\">In the beginning, <w>God</w>"
+                          "<note>The Hebrew word.</note><w>created</w> the heavens.</verse>"
+                          "<verse osisID=\"Gen.1.2\">As they traveled east,<note>or, from the east</note>they "
+                          "found God<note>n</note>\u2019s plain<note/>.</verse><verse osisID=\"Gen.1.3\">He "
+                          "said,<note>n</note>\u201CLet<note>n</note>\u201D and \u201C<note>n</note>light"
+                          "<note>n</note>\u2014done\u201D well-<note>n</note>known.</verse></chapter></div>"
+                          "</osisText></osis>")
+            << "In the beginning, God created the heavens.|As they traveled east, they found "
+               "God\u2019s plain.|He said, \u201CLet\u201D and \u201Clight\u2014done\u201D well-known."
+            << "Genesis 1|Genesis 1|Genesis 1"
+            << "1|1|1";
+        QTest::newRow("USFM: a footnote between two words parts them")
+            << "01GEN.usfm"
+            << QByteArray("\\id GEN\n\\c 1\n\\p\n\\v 1 Dios\\f + \\ft nota\\f*cre\u00F3, "
+                          "\u201C\\f + \\ft n\\f*luz\u201D\\f + \\ft n\\f*.\n")
+            << "Dios cre\u00F3, \u201Cluz\u201D."
+            << "Genesis 1"
+            << "1";
         QTest::newRow("USFM: footnotes, word attributes and headings left out")
             << "43JHN.usfm"
             << QByteArray(
@@ -579,10 +601,14 @@ private Q_SLOTS:
         const QList<BookRow> rows = readBook(dir.filePath("web.mdb"));
         QVERIFY(rows.size() > 31000 && rows.size() <= 31102);
         QCOMPARE(rows.first().label, std::optional<QByteArray>("Genesis 1"));
-        QCOMPARE(rows.first().body.left(16), QByteArray("In the beginning"));
+        // Its notes stand between words with no blank around them.
+        QCOMPARE(rows.first().body, QByteArray("In the beginning, God created the heavens and the earth."));
         QCOMPARE(rows.last().label, std::optional<QByteArray>("Revelation of John 22"));
-        for (const BookRow& row : rows)
+        const QRegularExpression glued(QStringLiteral("[a-z][.,;:?!]?[A-Z]|[a-z][.,;:?!][a-z]"));
+        for (const BookRow& row : rows) {
             QVERIFY2(!row.body.contains('<') && !row.body.contains("strong:"), row.body.constData());
+            QVERIFY2(!glued.match(QString::fromUtf8(row.body)).hasMatch(), row.body.constData());
+        }
 
         result = runTool({ "import", "sword:NoSuchModule", "none.mdb" }, dir.path());
         QCOMPARE(result.exitCode, 1);
