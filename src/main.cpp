@@ -147,10 +147,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // Fontconfig warms up while the application connects to the display.
-    std::jthread fonts = warmUpFontConfig();
     QApplication app(argc, argv);
-    fonts.join();
+    std::jthread fonts = warmUpFontDatabase();
     // Before any widget: the menu bar's overflow button reads its picture
     // only if it is ever drawn, so no image is read before the first page.
     installDeferredIconStyle();

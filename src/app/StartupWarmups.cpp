@@ -2,12 +2,12 @@
 #include "StartupWarmups.h"
 
 #include <QBuffer>
+#include <QFontDatabase>
 #include <QImageReader>
-#include <fontconfig/fontconfig.h>
 
-std::jthread warmUpFontConfig()
+std::jthread warmUpFontDatabase()
 {
-    return std::jthread([] { FcInit(); });
+    return std::jthread([] { QFontDatabase::families(); });
 }
 
 std::jthread warmUpImagePlugins()

@@ -6,10 +6,13 @@
 
 #include <thread>
 
-// The desktop's font configuration (its many files), read while the
-// application object connects to the display; joined before the first font
-// is used, Qt then finds it read.
-std::jthread warmUpFontConfig();
+// Qt's list of the desktop's fonts, made from the font configuration (its
+// many files) as the first font is asked for. Begun once the application
+// object is made, so that it is ready by the time the splash's title asks;
+// the font database guards itself, so a font asked for sooner waits for it.
+// Read before the application object, it took the processor from the
+// connection to the display instead.
+std::jthread warmUpFontDatabase();
 
 // The first image Qt reads, whatever its format, loads every image format
 // plugin installed to ask each whether it reads it. Nothing on the way to
