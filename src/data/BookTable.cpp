@@ -155,8 +155,32 @@ void BookTable::LoadGate::open()
     state.changed.notify_all();
 }
 
+namespace {
+std::shared_ptr<BookTable>& openedAhead()
+{
+    // Made after the loads' shared state, so that a table still held here
+    // at exit goes before that state does.
+    holdState();
+    static std::shared_ptr<BookTable> table;
+    return table;
+}
+}
+
+std::weak_ptr<const BookTable> BookTable::openAhead(const QString& path)
+{
+    try {
+        openedAhead() = open(path);
+    } catch (const BookError&) {
+        openedAhead().reset();
+    }
+    return openedAhead();
+}
+
 std::shared_ptr<BookTable> BookTable::open(const QString& path)
 {
+    if (std::shared_ptr<BookTable> ahead = std::exchange(openedAhead(), nullptr);
+        ahead && ahead->m_path == path)
+        return ahead;
     if (isJetDatabase(path))
         throw BookError(jetBookMessage(path));
     std::shared_ptr<BookTable> table(new BookTable);

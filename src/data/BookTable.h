@@ -26,6 +26,13 @@ public:
     // Throws BookError naming the file when it cannot be opened or is not a
     // book, or when its first rows cannot be read.
     static std::shared_ptr<BookTable> open(const QString& path);
+    // Opens path now, for the next open() of the same path on this thread
+    // to take; the next open() of another path lets it go. Whatever opening
+    // it ahead could not do, that open() does again and reports as ever.
+    // Start-up opens the book here while another core makes the font list,
+    // before the splash asks for its font. Returns the table opened (none
+    // where it could not be).
+    static std::weak_ptr<const BookTable> openAhead(const QString& path);
     ~BookTable() override; // stops a load that still runs
 
     QString path() const { return m_path; }

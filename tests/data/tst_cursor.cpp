@@ -575,6 +575,40 @@ private Q_SLOTS:
     }
     void nothingIsPreparedBeforeTheBookIsRead();
 
+    // A book opened ahead is the table of the next cursor that opens the
+    // same file, and of that one alone; a file that is not a book is opened
+    // ahead in silence and refused when a cursor opens it.
+    void openedAheadIsTakenByTheNextOpenOfThatBook()
+    {
+        BookFixture book(smallBook());
+        BookFixture other(smallBook());
+        std::weak_ptr<const BookTable> ahead = BookTable::openAhead(book.path());
+        QVERIFY(!ahead.expired());
+        auto first = openCursor(book);
+        QCOMPARE(first->table(), ahead.lock().get());
+        auto second = openCursor(book);
+        QVERIFY(second->table() != first->table());
+        QCOMPARE(second->recordCount(), 12);
+
+        // Another book opened meanwhile lets the one opened ahead go.
+        ahead = BookTable::openAhead(book.path());
+        QVERIFY(!ahead.expired());
+        auto elsewhere = openCursor(other);
+        QVERIFY(ahead.expired());
+        QCOMPARE(elsewhere->recordCount(), 12);
+
+        QTemporaryDir dir;
+        const QString notABook = dir.filePath(QStringLiteral("vorlend.mdb"));
+        QFile file(notABook);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("just some text, not a database\n");
+        file.close();
+        QVERIFY(BookTable::openAhead(notABook).expired());
+        RecordCursor cursor;
+        cursor.setDatabaseName(notABook);
+        QVERIFY_THROWS_EXCEPTION(BookError, cursor.refresh());
+    }
+
     void sharedTableSeesNotes()
     {
         BookFixture book(smallBook());

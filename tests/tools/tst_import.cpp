@@ -276,14 +276,15 @@ private Q_SLOTS:
         // The WEB's notes stand between words with no blank on either side.
         QTest::newRow("OSIS: a note between two words parts them, punctuation keeps its place")
             << "web.xml"
-            << QByteArray("<?xml version=\"1.0\"?><osis><osisText><div type=\"book\" osisID=\"Gen\">"
-                          "<chapter osisID=\"Gen.1\"><verse osisID=\"Gen.1.1\">In the beginning, <w>God</w>"
-                          "<note>The Hebrew word.</note><w>created</w> the heavens.</verse>"
-                          "<verse osisID=\"Gen.1.2\">As they traveled east,<note>or, from the east</note>they "
-                          "found God<note>n</note>\u2019s plain<note/>.</verse><verse osisID=\"Gen.1.3\">He "
-                          "said,<note>n</note>\u201CLet<note>n</note>\u201D and \u201C<note>n</note>light"
-                          "<note>n</note>\u2014done\u201D well-<note>n</note>known.</verse></chapter></div>"
-                          "</osisText></osis>")
+            << QByteArray(
+                   "<?xml version=\"1.0\"?><osis><osisText><div type=\"book\" osisID=\"Gen\">"
+                   "<chapter osisID=\"Gen.1\"><verse osisID=\"Gen.1.1\">In the beginning, <w>God</w>"
+                   "<note>The Hebrew word.</note><w>created</w> the heavens.</verse>"
+                   "<verse osisID=\"Gen.1.2\">As they traveled east,<note>or, from the east</note>they "
+                   "found God<note>n</note>\u2019s plain<note/>.</verse><verse osisID=\"Gen.1.3\">He "
+                   "said,<note>n</note>\u201CLet<note>n</note>\u201D and \u201C<note>n</note>light"
+                   "<note>n</note>\u2014done\u201D well-<note>n</note>known.</verse></chapter></div>"
+                   "</osisText></osis>")
             << "In the beginning, God created the heavens.|As they traveled east, they found "
                "God\u2019s plain.|He said, \u201CLet\u201D and \u201Clight\u2014done\u201D well-known."
             << "Genesis 1|Genesis 1|Genesis 1"
