@@ -18,7 +18,6 @@
 #include "PeakMemory.h"
 #include "ProgramControllers.h"
 #include "QtCommonDialog.h"
-#include "QtPrintSink.h"
 #include "QtPrompter.h"
 #include "Safeguards.h"
 #include "SettingsStore.h"
@@ -165,8 +164,9 @@ int main(int argc, char** argv)
 
     QtPrompter prompter;
     QtCommonDialog cdlPrint;
-    // The printer is looked for when the reader first prints.
-    DeferredPrintSink printer([&cdlPrint] { return std::make_unique<QtPrintSink>(cdlPrint.printer()); });
+    // The printer is looked for, and Qt Print Support loaded, when the reader
+    // first prints.
+    DeferredPrintSink printer([&cdlPrint] { return cdlPrint.printSink(); });
     SystemClock clock;
     SettingsStore store;
 

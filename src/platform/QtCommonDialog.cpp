@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "QtCommonDialog.h"
 
+#include "PrintSink.h"
+#include "PrintSupport.h"
 #include "Prompter.h"
+#include "QtPrompter.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -11,8 +14,6 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -81,11 +82,46 @@ QWidget* QtCommonDialog::dialogParent() const
     return m_parent ? m_parent.data() : QApplication::activeWindow();
 }
 
+namespace {
+QString printingUnavailable(const QString& why)
+{
+    return QStringLiteral("Printing is not available: the program's print module could not be loaded (%1).")
+        .arg(why);
+}
+
+// Where there is no print module: every print fails, and says why.
+class UnavailablePrintSink final : public PrintSink {
+public:
+    explicit UnavailablePrintSink(QString why)
+        : m_error(printingUnavailable(why))
+    {
+    }
+    bool printText(const PrintJob&, const QString&) override { return false; }
+    bool printImage(const PrintJob&, const QImage&) override { return false; }
+    bool printPage(const PrintJob&, const PrintedPage&) override { return false; }
+    bool endBatch() override { return false; }
+    QString errorString() const override { return m_error; }
+
+private:
+    QString m_error;
+};
+}
+
 QPrinter* QtCommonDialog::printer()
 {
     if (!m_printer)
-        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        if (PrintSupport* support = printSupport())
+            m_printer = support->makePrinter();
     return m_printer.get();
+}
+
+std::unique_ptr<PrintSink> QtCommonDialog::printSink()
+{
+    QString why;
+    PrintSupport* support = printSupport(&why);
+    if (!support)
+        return std::make_unique<UnavailablePrintSink>(why);
+    return support->makeSink(printer());
 }
 
 QStringList QtCommonDialog::nameFilters(const QString& filter)
@@ -115,18 +151,16 @@ QString QtCommonDialog::startFolder(const QString& initDir)
 
 bool QtCommonDialog::ShowPrinter()
 {
-    QPrinter* target = printer();
-    target->setCopyCount(std::max(1, Copies));
-    // Printing to a file, the dialog suggests the document's name.
-    if (target->docName().isEmpty())
-        target->setDocName(kTitle);
-    QPrintDialog dialog(target, dialogParent());
-    // One page or one text is printed as a whole: no page range to choose.
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize
-        | QAbstractPrintDialog::PrintCollateCopies);
-    if (dialog.exec() != QDialog::Accepted)
+    QString why;
+    PrintSupport* support = printSupport(&why);
+    if (!support) {
+        QtPrompter().message(printingUnavailable(why), MsgIcon::Critical);
         return cancelled();
-    Copies = std::max(1, target->copyCount());
+    }
+    int copies = std::max(1, Copies);
+    if (!support->choosePrinter(*printer(), dialogParent(), copies))
+        return cancelled();
+    Copies = copies;
     return true;
 }
 

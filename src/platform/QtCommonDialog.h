@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <memory>
 
+class PrintSink;
 class QPrinter;
 
 class QFileDialog;
@@ -28,8 +29,12 @@ public:
     bool ShowColor() override;
 
     // The printer chosen in ShowPrinter (the system's default until then);
-    // print on this one so the reader's choice and its settings hold.
+    // print on this one so the reader's choice and its settings hold. None
+    // where the print module cannot be loaded.
     QPrinter* printer();
+    // A sink printing on printer(); where the print module cannot be loaded,
+    // one that prints nothing and says why.
+    std::unique_ptr<PrintSink> printSink();
 
     // "Text File (*.txt)|*.txt|All|*.*" -> {"Text File (*.txt)", "All (*.*)"}:
     // description and pattern pairs as Qt name filters.
@@ -45,5 +50,5 @@ private:
     bool runFileDialog(QFileDialog& dialog);
 
     QPointer<QWidget> m_parent;
-    std::unique_ptr<QPrinter> m_printer;
+    std::shared_ptr<QPrinter> m_printer;
 };

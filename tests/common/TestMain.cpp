@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestMain.h"
 
+#include "QtPrintSupport.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -34,6 +36,9 @@ int TestMain::run(int argc, char** argv)
     if (dataHome.isValid())
         qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     QApplication app(argc, argv);
+    // Qt Print Support is linked in: the module stays beside the program.
+    QtPrintSupport printSupport;
+    useLinkedPrintSupport(&printSupport);
     QString only;
     std::vector<char*> args { argv[0] };
     int first = 1;

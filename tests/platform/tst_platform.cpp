@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Clock.h"
 #include "FileSizeLimit.h"
+#include "PrintSupport.h"
 #include "QtCommonDialog.h"
 #include "QtPrintSink.h"
 #include "QtPrompter.h"
@@ -166,6 +167,7 @@ private Q_SLOTS:
     void fontDialogOpensOnThePagesFamily();
     void fontDialogKeepsWhatItCannotShow();
     void printerDialogReadsCopies();
+    void printModuleIsLoadedFromItsPlace();
 
     void filterParsing_data();
     void filterParsing();
@@ -641,6 +643,38 @@ void TestPlatform::printerDialogReadsCopies()
     QCOMPARE(presetCopies, 2);
     QCOMPARE(dialog.Copies, 3);
     QCOMPARE(dialog.printer()->copyCount(), 3);
+}
+
+// Qt Print Support comes from the program's own module, loaded when first
+// needed from where it is installed beside the program, or from beside the
+// program itself, where the build puts it. Anywhere else nothing is loaded,
+// and the reason is told.
+void TestPlatform::printModuleIsLoadedFromItsPlace()
+{
+    const QString here = QCoreApplication::applicationDirPath();
+    const QStringList paths = printModulePaths();
+    QCOMPARE(paths.size(), 2);
+    QCOMPARE(paths.first(), QDir::cleanPath(here + QStringLiteral("/" CORVESSA_PRINT_MODULE_INSTALLED)));
+    QCOMPARE(paths.last(), here + QStringLiteral("/libcorvessa-print.so"));
+
+    QString why;
+    PrintSupport* support = loadPrintSupport({ QStringLiteral(CORVESSA_PRINT_MODULE) }, &why);
+    QVERIFY2(support, qPrintable(why));
+    QVERIFY(support != printSupport()); // these tests print on the support linked in
+    QVERIFY(support->makePrinter());
+
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("libcorvessa-print.so"));
+    QVERIFY(!loadPrintSupport({ missing }, &why));
+    QCOMPARE(why, missing + QStringLiteral(" is missing"));
+    const QString notAModule = dir.filePath(QStringLiteral("libother.so"));
+    QFile file(notAModule);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a library\n");
+    file.close();
+    why.clear();
+    QVERIFY(!loadPrintSupport({ missing, notAModule }, &why));
+    QVERIFY2(why.contains(notAModule), qPrintable(why));
 }
 
 void TestPlatform::filterParsing_data()

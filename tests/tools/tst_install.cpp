@@ -116,6 +116,12 @@ private Q_SLOTS:
     {
         QStringList files = filesUnder(m_prefix.path());
         files.removeAll(QStringLiteral("share/vorlend/vorlend.mdb")); // a packager's book, when configured
+        // Qt Print Support's module, where the program installed looks for it.
+        const QString printModule = QStringLiteral(CORVESSA_INSTALL_LIBDIR "/corvessa/libcorvessa-print.so");
+        QVERIFY2(files.removeAll(printModule) == 1, qPrintable(files.join(u' ')));
+        QCOMPARE(QFileInfo(m_prefix.filePath(QStringLiteral("bin/" CORVESSA_PRINT_MODULE_INSTALLED)))
+                     .canonicalFilePath(),
+            QFileInfo(m_prefix.filePath(printModule)).canonicalFilePath());
         QCOMPARE(files,
             QStringList(
                 { "bin/corvessa", "bin/corvessa-book", "share/applications/org.corvessa.Corvessa.desktop",
