@@ -4,7 +4,6 @@
 #include "AppContext.h"
 #include "Book.h"
 #include "BookEmblem.h"
-#include "BookLocator.h"
 #include "BookTable.h"
 #include "DeferredIconStyle.h"
 #include "DeferredPrintSink.h"
@@ -201,8 +200,7 @@ int main(int argc, char** argv)
     // The book's first rows are read now, while another core makes the font
     // list the splash's title waits for; the window's load below finds the
     // book open, or opens it again and says what is wrong with it.
-    if (const QString ahead = ctx.bookPath.isEmpty() ? findBook(ctx.locations) : ctx.bookPath;
-        QFileInfo(ahead).isFile())
+    if (const QString ahead = ctx.bookToOpen(); QFileInfo(ahead).isFile())
         BookTable::openAhead(ahead);
 
     // The splash is seen before the main window's load begins: wait for its

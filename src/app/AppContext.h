@@ -52,6 +52,9 @@ struct AppContext {
     QString bookPath; // named on the command line; searched for when empty
 
     DisplaySettings& display() { return settings.display; }
+    // The book the run opens: the one named, else the first of the places
+    // that holds one (empty where none does).
+    QString bookToOpen() const { return bookPath.isEmpty() ? findBook(locations) : bookPath; }
     // Told after each change of the display settings; held apart so the
     // context stays movable.
     std::unique_ptr<DisplayChanges> displayChanges = std::make_unique<DisplayChanges>();

@@ -216,20 +216,17 @@ bool frmMain::load(QWidget* splash)
 {
     FillTables(m_ctx);
 
-    QString path;
+    const QString path = m_ctx.bookToOpen();
     QString missing;
     if (!m_ctx.bookPath.isEmpty()) {
-        path = m_ctx.bookPath;
         if (QFileInfo(path).isDir())
             missing = path + QStringLiteral(" is a folder, not a book file.\r\n\r\n")
                 + QStringLiteral("Please name the book file itself on the command line.");
         else if (!FileExists(path))
             missing = QStringLiteral("Unable to find: ") + path + QStringLiteral("\r\n\r\n")
                 + QStringLiteral("Please check the book file named on the command line.");
-    } else {
-        path = findBook(m_ctx.locations);
-        if (path.isEmpty())
-            missing = bookNotFoundMessage(m_ctx.locations);
+    } else if (path.isEmpty()) {
+        missing = bookNotFoundMessage(m_ctx.locations);
     }
     if (!missing.isEmpty()) {
         // The splash would stand over the message, both centred.

@@ -68,9 +68,7 @@ void RecordCursor::refresh()
     // wait for while the rest of the book is still being read.
     std::vector<int> rows;
     if (criteria) {
-        const bool prepared
-            = m_prepared && m_prepared->source == m_recordSource && m_prepared->table.lock() == m_table;
-        rows = prepared ? std::move(m_prepared->rows) : rowsMatching(*criteria);
+        rows = isPrepared(m_recordSource) ? std::move(m_prepared->rows) : rowsMatching(*criteria);
     }
     m_prepared.reset();
     m_rows = std::move(rows);
