@@ -34,6 +34,7 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -280,6 +281,13 @@ int main(int argc, char** argv)
             cursor.recordCount(); // waits for the rest of the book
             if (imagePlugins.joinable())
                 imagePlugins.join();
+            // And the bodies' pair summary, which a core with nothing else
+            // to do makes once the book is read: it is held from then on.
+            if (const BookTable* table = cursor.table()) {
+                const FoldedColumn& bodies = table->folded(BookField::Body);
+                for (int waited = 0; !bodies.hasPairSummary() && waited < 10000; ++waited)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
             std::printf("peak-kib %ld\n", peakMemoryKib());
             std::fflush(stdout);
             std::_Exit(0);

@@ -607,7 +607,7 @@ std::vector<BookRecord> ScriptureImport::sword(const QString& module, QStringLis
                       .arg(module, names.join(QStringLiteral(", "))));
     }
     if (QString::fromUtf8(found->getType()) != QLatin1String("Biblical Texts"))
-        throw BookError(QStringLiteral("the SWORD module \"%1\" is a %2, not a Bible text")
+        throw BookError(QStringLiteral("the SWORD module \"%1\" is of the kind \"%2\", not a Bible text")
                             .arg(module, QString::fromUtf8(found->getType())));
 
     sword::VerseKey* key = dynamic_cast<sword::VerseKey*>(found->getKey());
