@@ -11,6 +11,7 @@
 #include "FillTables.h"
 #include "FrameStyle.h"
 #include "MenuShortcutGuard.h"
+#include "PageScrollBar.h"
 #include "Prompter.h"
 #include "SettingsStore.h"
 #include "Twips.h"
@@ -133,7 +134,7 @@ void frmMain::buildControls()
         = place(new DataControl(m_book.cursor(), famMove), QStringLiteral("datMain"), 120, 250, 2790, 300);
     datMain->setCaption(QStringLiteral("Click to move around"));
     datMain->setAccessibleName(QStringLiteral("Click to move around"));
-    hsbMain = place(new QScrollBar(Qt::Horizontal, famMove), QStringLiteral("hsbMain"), 120, 735, 2790, 255);
+    hsbMain = place(new PageScrollBar(famMove), QStringLiteral("hsbMain"), 120, 735, 2790, 255);
     hsbMain->setSingleStep(1);
     hsbMain->setPageStep(5);
     hsbMain->setValue(1);

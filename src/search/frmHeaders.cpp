@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <optional>
+#include <utility>
 
 namespace {
 constexpr int kTextLength = 70;
@@ -157,10 +158,19 @@ void frmHeaders::activationLost()
 
 bool frmHeaders::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == lstAll && event->type() == QEvent::KeyRelease) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            goToSelected();
+    if (watched == lstAll && event->type() == QEvent::FocusIn)
+        m_enterPressed = false;
+    if (watched == lstAll && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const int key = keyEvent->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !keyEvent->isAutoRepeat()) {
+            // Only an Enter pressed here: the one that opened the index (OK
+            // in the query dialog) is let go in the list.
+            if (event->type() == QEvent::KeyPress)
+                m_enterPressed = true;
+            else if (std::exchange(m_enterPressed, false))
+                goToSelected();
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

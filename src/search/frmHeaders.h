@@ -60,6 +60,7 @@ private:
     // a book of more than 32767 sections.
     std::vector<int> m_headerIds;
     bool m_going = false;
+    bool m_enterPressed = false; // in lstAll, not yet let go
     // Centred ahead while it waits to be shown.
     CentredAhead m_placement;
 };

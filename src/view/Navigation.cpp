@@ -11,7 +11,9 @@
 #include "frmMain.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -112,6 +114,12 @@ void Navigation::hsbMainChange(int value)
 {
     m_w.cmdLocate->hide();
     if (!cursor().sourceIsTable()) {
+        // The box takes the mouse from the bar, which would never see the
+        // button let go: its press ends here, or its repeat would step on
+        // under the box and bring another at each step.
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(-1, -1),
+            m_w.hsbMain->mapToGlobal(QPointF(-1, -1)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_w.hsbMain, &release);
         m_ctx.prompter->message(
             QStringLiteral(
                 "Please press the UnQuery button to return all the paragraphs back before using this tool."),

@@ -477,6 +477,32 @@ private Q_SLOTS:
         QCOMPARE(h.prompter.beeps, 0);
     }
 
+    // Enter is OK: the index opens while the key is down, and the key let go
+    // in the index's list is not an Enter of the list's own.
+    void enterOnOkLeavesTheIndexOpen()
+    {
+        SearchHarness h(sectionsOf(queryBodies()));
+        QVERIFY(h.ready());
+        QVERIFY(h.show());
+        QPointer<frmQuery> dialog = h.openQuery();
+        QVERIFY(waitActive(dialog));
+        SearchHarness::fill(dialog, { "alpha" }, {});
+        dialog->chkHeader->setChecked(true);
+        QTest::keyPress(dialog->txtQuery[0], Qt::Key_Return);
+        QPointer<frmHeaders> headers = h.search->headersWindow();
+        QVERIFY(headers);
+        QTRY_COMPARE(QApplication::focusWidget(), headers->lstAll);
+        headers->lstAll->setCurrentRow(1);
+        QTest::keyRelease(headers->lstAll, Qt::Key_Return);
+        QTest::qWait(50);
+        QVERIFY(headers && headers->isVisible());
+        QCOMPARE(h.cursor().id(), 1);
+
+        QTest::keyClick(headers->lstAll, Qt::Key_Return); // its own Enter goes
+        QTRY_VERIFY(headers.isNull());
+        QCOMPARE(h.cursor().id(), 2);
+    }
+
     void termsKeptConnectorsReset_data()
     {
         QTest::addColumn<QString>("how");

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 namespace {
 const QString kUnQueryMessage = QStringLiteral(
@@ -87,6 +89,71 @@ private Q_SLOTS:
         QCOMPARE(h.window->controls().hsbMain->value(), 6); // the reader's value stays
         QCOMPARE(h.cursor().id(), 7);
         QVERIFY(!h.ctx.flags.gSilentFind);
+    }
+
+    // The refusal's box takes the mouse: a press on the bar's arrow must end
+    // with the one box, not step on under it and bring one at each step.
+    void scrollBarPressEndsAtTheRefusal()
+    {
+        NavHarness h(gappedBook());
+        QVERIFY(h.loaded && h.opened && h.show());
+        h.ctx.flags.gQueryActive = true;
+        h.cursor().setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*page 1?.*'"));
+        h.cursor().refresh();
+        QScrollBar* bar = h.window->controls().hsbMain;
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = bar->orientation();
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = option.sliderValue = bar->value();
+        option.singleStep = bar->singleStep();
+        option.pageStep = bar->pageStep();
+        const QPoint arrow
+            = bar->style()
+                  ->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, bar)
+                  .center();
+        const int before = bar->value();
+
+        h.prompter.expect(MsgAnswer::Ok);
+        QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, arrow);
+        QTest::qWait(800); // past the repeat's start
+        QCOMPARE(h.prompter.takeMessages().size(), 1);
+        QCOMPARE(bar->value(), before + 1);
+        QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, arrow);
+        QCOMPARE(h.cursor().id(), 7);
+    }
+
+    // Each key moves the page as the bar's arrows point; the bar shows that
+    // it has the focus.
+    void scrollBarKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("value");
+        QTest::newRow("Right") << int(Qt::Key_Right) << 9;
+        QTest::newRow("Left") << int(Qt::Key_Left) << 7;
+        QTest::newRow("Down") << int(Qt::Key_Down) << 9;
+        QTest::newRow("Up") << int(Qt::Key_Up) << 7;
+        QTest::newRow("Page Down") << int(Qt::Key_PageDown) << 13;
+        QTest::newRow("End") << int(Qt::Key_End) << 305;
+        QTest::newRow("Home") << int(Qt::Key_Home) << 1;
+    }
+
+    void scrollBarKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, value);
+        NavHarness h(gappedBook());
+        QVERIFY(h.loaded && h.opened && h.show());
+        QScrollBar* bar = h.window->controls().hsbMain;
+        bar->setValue(8);
+        const QImage unfocused = bar->grab().toImage();
+        bar->setFocus(Qt::TabFocusReason); // the style marks a focus the keyboard moved
+        QTRY_VERIFY(bar->hasFocus());
+        QVERIFY(bar->grab().toImage() != unfocused);
+
+        QTest::keyClick(bar, Qt::Key(key));
+        QCOMPARE(bar->value(), value);
     }
 
     void afterAnEmptyQuery()
