@@ -49,7 +49,6 @@ frmAddBookMark::frmAddBookMark(
         auto* button = new QPushButton(QString::fromLatin1(buttons[i].caption), this);
         button->setObjectName(QStringLiteral("cmdAddBookMark(%1)").arg(i));
         button->setGeometry(Twips::rect(buttons[i].left, 1050, 1275, 435));
-        button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, i] { cmdAddBookMarkClick(i); });
         cmdAddBookMark[size_t(i)] = button;
     }

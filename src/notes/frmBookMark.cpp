@@ -78,7 +78,6 @@ frmBookMark::frmBookMark(AppContext& context, std::function<void()> createMenu, 
             = place(new QLineEdit(famBookMark), indexed("txtBookmark", i), 1680, 525 + offset, 4900, 330);
         cmdClear[size_t(i)] = place(new QPushButton(QStringLiteral("Clear"), famBookMark),
             indexed("cmdClear", i), 6720, 525 + offset, 750, 330);
-        cmdClear[size_t(i)]->setAutoDefault(false);
         connect(cmdClear[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdClearClick(i); });
         // Row by row, description then its Clear button.
         if (previous)
@@ -98,7 +97,6 @@ frmBookMark::frmBookMark(AppContext& context, std::function<void()> createMenu, 
     for (int i = 0; i < 2; ++i) {
         auto* button = place(new QPushButton(QString::fromLatin1(buttons[i].caption), this),
             indexed("cmdBookmark", i), buttons[i].left, 4620, 1065, 435);
-        button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, i] { cmdBookmarkClick(i); });
         cmdBookmark[size_t(i)] = button;
     }

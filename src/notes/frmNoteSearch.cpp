@@ -51,8 +51,6 @@ frmNoteSearch::frmNoteSearch(
         auto* button = new QPushButton(QString::fromLatin1(place.caption), this);
         button->setObjectName(QStringLiteral("cmdNoteSearch(%1)").arg(place.index));
         button->setGeometry(Twips::rect(place.left, place.top, place.width, place.height));
-        // Enter is Find First wherever the focus stands, not the focused button.
-        button->setAutoDefault(false);
         connect(
             button, &QPushButton::clicked, this, [this, index = place.index] { cmdNoteSearchClick(index); });
         cmdNoteSearch[size_t(place.index)] = button;

@@ -42,7 +42,6 @@ frmTempWindow::frmTempWindow(AppContext& context, const QString& pageText, QWidg
         QPushButton* cmd = new QPushButton(QString::fromLatin1(button.caption), this);
         cmd->setObjectName(QStringLiteral("cmdTemp(%1)").arg(button.index));
         cmd->setGeometry(Twips::rect(button.left, 4680, 1095, 375));
-        cmd->setAutoDefault(false);
         connect(cmd, &QPushButton::clicked, this, [this, index = button.index] { cmdTempClick(index); });
         cmdTemp[size_t(button.index)] = cmd;
     }

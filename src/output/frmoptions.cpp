@@ -76,7 +76,6 @@ frmoptions::frmoptions(
         auto* cmd = new QPushButton(QString::fromUtf8(caption), parent);
         cmd->setObjectName(QLatin1String(name));
         cmd->setGeometry(place);
-        cmd->setAutoDefault(false);
         return cmd;
     };
     cmdChangeFont = button("cmdChangeFont", "&Font", famFont, Twips::rect(1800, 240, 975, 375));

@@ -71,7 +71,6 @@ frmHeaders::frmHeaders(AppContext& context, RecordCursor& cursor, QWidget* owner
     cmdAll = new QPushButton(QStringLiteral("&Close"), this);
     cmdAll->setObjectName(QStringLiteral("cmdAll"));
     cmdAll->setGeometry(Twips::rect(7080, 5220, 1800, 375));
-    cmdAll->setAutoDefault(false);
     // Esc rejects the dialog, which closes it as the button does.
     connect(cmdAll, &QPushButton::clicked, this, &QDialog::reject);
 

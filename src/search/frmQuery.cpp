@@ -96,8 +96,6 @@ frmQuery::frmQuery(AppContext& context, RecordCursor& cursor, QWidget& window, Q
         cmdQuery[size_t(i)] = button;
     }
     cmdQuery[0]->setDefault(true);
-    cmdQuery[1]->setAutoDefault(false);
-    cmdQuery[2]->setAutoDefault(false);
 
     // The tab order follows the rows: each connector, then the box it joins.
     QList<QWidget*> chain { chkHeader, txtQuery[0] };

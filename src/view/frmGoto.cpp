@@ -53,7 +53,6 @@ frmGoto::frmGoto(AppContext& context, RecordCursor& cursor, QWidget* owner)
         connect(cmdGoto[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdGotoClick(i); });
     }
     cmdGoto[0]->setDefault(true);
-    cmdGoto[1]->setAutoDefault(false);
 
     m_watch = new ActivationWatch(this, ActivationWatch::Rule::KeepsFront, [this] { activationLost(); });
 }

@@ -252,6 +252,30 @@ private Q_SLOTS:
         QCOMPARE(again->cboParagraphsPerPage->currentText(), QStringLiteral("2"));
     }
 
+    // As on the desktop: Enter presses the button that has the focus, and Ok
+    // wherever else the focus stands.
+    void enterPressesTheFocusedButton()
+    {
+        OptionsHarness h;
+        QVERIFY(h.ready());
+        QVERIFY(h.show());
+        QPointer<frmoptions> dialog = h.open();
+        QVERIFY(dialog);
+        h.cdlFont.cancel(DialogOp::Font).cancel(DialogOp::Color);
+        for (QPushButton* button : { dialog->cmdChangeFont, dialog->cmdColor }) {
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, Qt::Key_Return);
+        }
+        QCOMPARE(h.cdlFont.pendingChoices(), 0); // both dialogs were asked for
+        QVERIFY(dialog->isVisible());
+
+        dialog->cboParagraphsPerPage->setFocus(Qt::TabFocusReason);
+        dialog->cboParagraphsPerPage->setCurrentIndex(4);
+        QTest::keyClick(dialog->cboParagraphsPerPage, Qt::Key_Return);
+        QTRY_VERIFY(dialog.isNull());
+        QCOMPARE(h.ctx.display().ParagraphsPerPage, 5);
+    }
+
     void cancelledDialogsChangeNothing()
     {
         OptionsHarness h;

@@ -412,6 +412,7 @@ private Q_SLOTS:
         QVERIFY(dialog->chkHeader->isChecked());
 
         dialog->txtQuery[1]->setText(QStringLiteral("beta")); // only the first box counts
+        dialog->txtQuery[1]->setFocus(); // from Clear Form, which would take Enter itself
         h.prompter.expect(MsgAnswer::Ok);
         QTest::keyClick(dialog->txtQuery[1], Qt::Key_Return); // Enter is OK
         QCOMPARE(h.prompter.texts(),
