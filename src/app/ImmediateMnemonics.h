@@ -3,7 +3,10 @@
 // A button's mnemonic (Alt+N for "Find &Next") presses it at once. Qt shows
 // the button held down for 100 ms first and only then clicks it, so a find
 // or a dialog's OK by keyboard came six frames after the key; a click of the
-// mouse never waited. Installed on the application, for every window.
+// mouse never waited. Where a button shares its key with a menu of its
+// window's menu bar (Alt+F: "&File" and "&First"), the menu wins, as on the
+// desktop: Qt would move the focus to the button at every other press
+// instead of opening the menu. Installed on the application, for every window.
 
 #include <QObject>
 

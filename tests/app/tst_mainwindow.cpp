@@ -70,6 +70,48 @@ private Q_SLOTS:
         h.prompter.messages.clear();
     }
 
+    // A menu and a button of the main window that share a key: the menu
+    // opens at every press, and the button is neither pressed nor focused.
+    void menuWinsASharedMnemonic_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::newRow("File, not First") << "&File"
+                                         << "cmdFind(2)" << int(Qt::Key_F);
+        QTest::newRow("Help, not Headers") << "&Help"
+                                           << "cmdGoTo" << int(Qt::Key_H);
+    }
+    void menuWinsASharedMnemonic()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        ImmediateMnemonics mnemonics;
+        qApp->installEventFilter(&mnemonics);
+        MainHarness h;
+        QVERIFY(h.show());
+        auto* other = h.window->findChild<QPushButton*>(button);
+        QVERIFY(other);
+        QVERIFY(QKeySequence::mnemonic(other->text()) == QKeySequence(Qt::ALT | Qt::Key(key)));
+        QSignalSpy clicked(other, &QAbstractButton::clicked);
+        QMenu* opened = nullptr;
+        for (QAction* title : h.window->menuBar()->actions()) {
+            if (title->text() == menu)
+                opened = title->menu();
+        }
+        QVERIFY(opened);
+        for (int press = 0; press < 3; ++press) {
+            h.window->controls().txtMain->setFocus();
+            QTest::keyClick(h.window.get(), Qt::Key(key), Qt::AltModifier);
+            QTRY_VERIFY(opened->isVisible());
+            QVERIFY(!other->hasFocus());
+            opened->hide();
+            QTRY_VERIFY(!opened->isVisible());
+        }
+        QCOMPARE(clicked.count(), 0);
+    }
+
     // Where two buttons share a mnemonic, it moves the focus between them
     // and presses neither, as Qt does.
     void sharedMnemonicOnlyMovesTheFocus()
