@@ -8,7 +8,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 
 namespace {
@@ -33,6 +35,43 @@ QList<frmAbout*> openBoxes(frmMain& window)
 class TestAbout : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The catalogue names the book tool's commands, each of them and no
+    // other: a command added to the tool must be told to the reader here.
+    void catalogueNamesTheToolsCommands()
+    {
+        MainHarness h;
+        QVERIFY(h.show());
+        h.prompter.expect(MsgAnswer::Ok);
+        h.window->controls().mnuHelp[0]->trigger();
+        QCOMPARE(h.prompter.messages.size(), 1);
+        const RecordedMessage box = h.prompter.last();
+        QCOMPARE(box.icon, MsgIcon::Information);
+        QCOMPARE(box.buttons, MsgButtons::Ok);
+        QStringList named;
+        const QRegularExpression line(QStringLiteral("^corvessa-book ([a-z-]+): "),
+            QRegularExpression::MultilineOption);
+        for (auto it = line.globalMatch(box.text); it.hasNext();)
+            named << it.next().captured(1);
+
+        QProcess tool;
+        tool.start(QStringLiteral(CORVESSA_BOOK_TOOL), { QStringLiteral("--help") });
+        QVERIFY(tool.waitForFinished(30000));
+        const QString help = QString::fromUtf8(tool.readAllStandardOutput());
+        const qsizetype from = help.indexOf(QStringLiteral("Commands:\n"));
+        QVERIFY(from >= 0);
+        const QString commands = help.mid(from).section(QStringLiteral("\n\n"), 0, 0);
+        QStringList listed;
+        const QRegularExpression entry(QStringLiteral("^  ([a-z-]+) "), QRegularExpression::MultilineOption);
+        for (auto it = entry.globalMatch(commands); it.hasNext();) {
+            const QString command = it.next().captured(1);
+            if (command != QLatin1String("help"))
+                listed << command;
+        }
+        QVERIFY(listed.size() >= 6);
+        QCOMPARE(named, listed);
+        QVERIFY(box.text.contains(QStringLiteral("corvessa-book --help")));
+    }
+
     void aboutBox()
     {
         MainHarness h;
