@@ -539,6 +539,20 @@ std::vector<BookTable::MergedNote> BookTable::takeMerged()
 
 bool BookTable::flushPending(QString* error)
 {
+    // SQLite opens a write-protected book for reading alone, and that
+    // connection stays so: once the file can be written (the reader has
+    // changed its rights), a connection of its own takes the notes.
+    if (!m_pending.empty() && sqlite3_db_readonly(m_db->handle(), "main") == 1) {
+        try {
+            auto reopened = std::make_unique<Database>(m_path, Database::Mode::ReadWrite);
+            if (sqlite3_db_readonly(reopened->handle(), "main") == 0) {
+                reopened->exec("PRAGMA synchronous = FULL");
+                m_db = std::move(reopened);
+            }
+        } catch (const BookError&) {
+            // Still not to be opened: the write below fails and says so.
+        }
+    }
     bool allWritten = true;
     for (auto it = m_pending.begin(); it != m_pending.end();) {
         try {
@@ -609,7 +623,10 @@ bool BookTable::flushPending(QString* error)
             it = m_pending.erase(it);
         } catch (const BookError& failure) {
             if (allWritten && error)
-                *error = failure.message();
+                *error = sqlite3_db_readonly(m_db->handle(), "main") == 1
+                    ? QStringLiteral("The book file is read-only: the note is written as soon as the file "
+                                     "can be written.")
+                    : failure.message();
             allWritten = false;
             ++it;
         }

@@ -48,8 +48,8 @@ private Q_SLOTS:
         QCOMPARE(box.icon, MsgIcon::Information);
         QCOMPARE(box.buttons, MsgButtons::Ok);
         QStringList named;
-        const QRegularExpression line(QStringLiteral("^corvessa-book ([a-z-]+): "),
-            QRegularExpression::MultilineOption);
+        const QRegularExpression line(
+            QStringLiteral("^corvessa-book ([a-z-]+): "), QRegularExpression::MultilineOption);
         for (auto it = line.globalMatch(box.text); it.hasNext();)
             named << it.next().captured(1);
 

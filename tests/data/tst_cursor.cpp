@@ -395,6 +395,28 @@ private Q_SLOTS:
         QCOMPARE(book.storedNote(1), QStringLiteral("kept"));
     }
 
+    // A book that was read-only when it was opened takes the note once the
+    // file can be written, in the same run.
+    void bookOpenedReadOnlyTakesTheNoteOnceWritable()
+    {
+        BookFixture book(smallBook());
+        if (!book.setReadOnly(true))
+            QSKIP("this file system cannot make the book read-only");
+        auto cursor = openCursor(book);
+        QSignalSpy failed(cursor.get(), &RecordCursor::noteWriteFailed);
+        cursor->editNote(QStringLiteral("kept"));
+        cursor->moveNext();
+        QVERIFY(!cursor->flushNote());
+        QCOMPARE(failed.count(), 1);
+        QVERIFY2(failed.first().first().toString().contains(QStringLiteral("read-only")),
+            qPrintable(failed.first().first().toString()));
+
+        QVERIFY(book.setReadOnly(false));
+        QVERIFY(cursor->flushNote());
+        QVERIFY(!cursor->hasPendingNote());
+        QCOMPARE(book.storedNote(1), QStringLiteral("kept"));
+    }
+
     // A note goes to its own record and to no other; when that cannot be done
     // the write fails, is reported, and the text stays pending.
     void noteWriteMustHitOneRecord_data()
