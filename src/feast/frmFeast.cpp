@@ -350,6 +350,9 @@ bool frmFeast::load()
     }
     show();
     SetStep();
+    // Scrolled to the caret only once the box has its size: a name longer
+    // than the box would otherwise open at its top, the caret out of view.
+    txtCommunityName->ensureCursorVisible();
     m_idle.start(kSelectAfterOpenMs);
     return true;
 }

@@ -5,8 +5,10 @@
 #include "Twips.h"
 
 #include <QFontMetrics>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSet>
 #include <QTextCursor>
 #include <algorithm>
@@ -113,6 +115,26 @@ private Q_SLOTS:
         QVERIFY(wizard->datFeast != &h.datMain());
         QCOMPARE(wizard->datFeast->recordSource(), QStringLiteral("tblMain"));
         QCOMPARE(wizard->datFeast->recordCount(), 3);
+    }
+
+    // A name longer than its box opens with the caret at its end in view.
+    void longCommunityNameOpensAtItsEnd()
+    {
+        FeastHarness h(BookFixture::numbered(3));
+        QVERIFY(h.loaded && h.opened);
+        // One long line, which the box wraps: its scroll bar, shown once the
+        // text is in, narrows it and wraps it again.
+        h.ctx.settings.communityName = QStringLiteral("The Local Spiritual Assembly of the Bah\u00e1'\u00eds "
+                                                      "of the town beyond the long river and the hills");
+        frmFeast* wizard = h.openWizard();
+        QVERIFY(wizard);
+        QPlainTextEdit* name = wizard->txtCommunityName;
+        QCOMPARE(name->textCursor().position(), int(name->toPlainText().size()));
+        QVERIFY(name->verticalScrollBar()->maximum() > 0); // longer than the box
+        QTRY_VERIFY2(name->viewport()->rect().contains(name->cursorRect()),
+            qPrintable(QStringLiteral("caret at %1, %2")
+                           .arg(name->cursorRect().top())
+                           .arg(name->viewport()->height())));
     }
 
     void stepsForwardAndBack()
