@@ -3,6 +3,7 @@
 
 #include "ActivationWatch.h"
 #include "AppContext.h"
+#include "CaptionFit.h"
 #include "CenterForm.h"
 #include "CommonDialog.h"
 #include "DisplayLook.h"
@@ -88,6 +89,15 @@ frmoptions::frmoptions(
     cmdOptions[0] = button("cmdOptions(0)", "&Ok", this, Twips::rect(3360, 1890, 975, 375));
     cmdOptions[1] = button("cmdOptions(1)", "&Cancel", this, Twips::rect(4410, 1890, 975, 375));
     cmdOptions[0]->setDefault(true);
+    // The desktop's font may be wider than the captions' room: one size for
+    // all the buttons, the largest at which every caption fits.
+    const QList<QWidget*> captioned { cmdChangeFont, cmdColor, cmdBackColor, cmdOptions[0], cmdOptions[1] };
+    const qreal size = fittingPointSize(captioned, cmdColor->font().pointSizeF());
+    for (QWidget* control : captioned) {
+        QFont font = control->font();
+        font.setPointSizeF(size);
+        control->setFont(font);
+    }
     for (int i = 0; i < 2; ++i)
         connect(cmdOptions[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdOptionsClick(i); });
 

@@ -4,11 +4,13 @@
 #include "frmoptions.h"
 
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 
 namespace {
 // Every field of the display settings, for comparing them whole.
@@ -250,6 +252,24 @@ private Q_SLOTS:
         QVERIFY(again);
         QCOMPARE(describe(again->workingSettings()), before);
         QCOMPARE(again->cboParagraphsPerPage->currentText(), QStringLiteral("2"));
+    }
+
+    // Each button's caption within the button, inside its margins and frame.
+    void captionsFitTheirButtons()
+    {
+        OptionsHarness h;
+        QVERIFY(h.ready());
+        QPointer<frmoptions> dialog = h.open();
+        QVERIFY(dialog);
+        for (QPushButton* button : { dialog->cmdChangeFont, dialog->cmdColor, dialog->cmdBackColor,
+                 dialog->cmdOptions[0], dialog->cmdOptions[1] }) {
+            const int room = button->width()
+                - 2
+                    * (button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) / 2
+                        + button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
+            const QString caption = QString(button->text()).remove(QLatin1Char('&'));
+            QVERIFY2(QFontMetricsF(button->font()).horizontalAdvance(caption) <= room, qPrintable(caption));
+        }
     }
 
     // As on the desktop: Enter presses the button that has the focus, and Ok
