@@ -62,6 +62,7 @@ public:
     // Changes the note in memory and holds it for writing.
     void setNote(int row, const QString& text);
     bool hasPending() const { return !m_pending.empty(); }
+    int pendingCount() const { return int(m_pending.size()); }
     bool isPending(int row) const { return m_pending.count(row) != 0; }
     // Writes each pending note in its own transaction, and only over the
     // note this table last read or wrote for that record: another program

@@ -436,6 +436,11 @@ bool RecordCursor::hasPendingNote() const
     return m_table && m_table->hasPending();
 }
 
+int RecordCursor::pendingNoteCount() const
+{
+    return m_table ? m_table->pendingCount() : 0;
+}
+
 bool RecordCursor::flushNote(QString* error)
 {
     if (!m_table || !m_table->hasPending())

@@ -110,6 +110,8 @@ public:
     // closes. A failed write emits noteWriteFailed and stays pending.
     void editNote(const QString& text);
     bool hasPendingNote() const;
+    // How many notes wait to be written (a refused note stays pending).
+    int pendingNoteCount() const;
     bool flushNote(QString* error = nullptr); // true when nothing is left pending
 
     const BookTable* table() const { return m_table.get(); }

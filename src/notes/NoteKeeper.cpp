@@ -35,15 +35,30 @@ QString excerpt(const QString& text)
     return text.size() > shown ? text.left(shown) + QStringLiteral("…") : text;
 }
 
-// Asked so that the answer a reader gives by pressing Enter keeps the note.
-QString noteLostQuestion(const QString& error, bool keptForNextStart)
+// The words for the notes that wait, one or several.
+struct NoteWords {
+    QString yourNotes; // "Your note", "Your 2 notes"
+    QString notes; // "note", "notes"
+    QString are; // "is", "are"
+};
+
+NoteWords noteWords(int pending)
 {
-    return QStringLiteral("Your note could not be saved to the book:\r\n\r\n") + error
+    if (pending <= 1)
+        return { QStringLiteral("Your note"), QStringLiteral("note"), QStringLiteral("is") };
+    return { QStringLiteral("Your %1 notes").arg(pending), QStringLiteral("notes"), QStringLiteral("are") };
+}
+
+// Asked so that the answer a reader gives by pressing Enter keeps the note.
+QString noteLostQuestion(const QString& error, bool keptForNextStart, int pending)
+{
+    const NoteWords w = noteWords(pending);
+    return QStringLiteral("%1 could not be saved to the book:\r\n\r\n").arg(w.yourNotes) + error
+        + QStringLiteral("\r\n\r\nKeep Corvessa open so that your %1 can still be saved? ").arg(w.notes)
         + (keptForNextStart
-                ? QStringLiteral("\r\n\r\nKeep Corvessa open so that your note can still be saved? "
-                                 "Choose No to quit; the note is kept and offered again at the next start.")
-                : QStringLiteral("\r\n\r\nKeep Corvessa open so that your note can still be saved? "
-                                 "Choose No to quit and lose the note."));
+                ? QStringLiteral("Choose No to quit; the %1 %2 kept and offered again at the next start.")
+                      .arg(w.notes, w.are)
+                : QStringLiteral("Choose No to quit and lose the %1.").arg(w.notes));
 }
 }
 
@@ -315,7 +330,8 @@ bool NoteKeeper::settleForExit(bool unattended)
         return true;
     }
     return m_ctx.prompter
-        && m_ctx.prompter->message(noteLostQuestion(error, kept), MsgIcon::Question, MsgButtons::YesNo)
+        && m_ctx.prompter->message(noteLostQuestion(error, kept, cursor().pendingNoteCount()),
+               MsgIcon::Question, MsgButtons::YesNo)
         == MsgAnswer::No;
 }
 
@@ -326,15 +342,17 @@ bool NoteKeeper::settleForSwitch()
         return true;
     const bool kept = keepPendingNotes();
     // Enter keeps the book open, and with it the note.
+    const NoteWords w = noteWords(cursor().pendingNoteCount());
     return m_ctx.prompter
-        && m_ctx.prompter->message(QStringLiteral("Your note could not be saved to the book:\r\n\r\n") + error
-                   + (kept ? QStringLiteral(
-                          "\r\n\r\nKeep this book open so that your note can still be saved? "
-                          "Choose No to open the other book; the note is kept and offered "
-                          "again when this book is next open.")
-                           : QStringLiteral(
-                               "\r\n\r\nKeep this book open so that your note can still be saved? "
-                               "Choose No to open the other book and lose the note.")),
+        && m_ctx.prompter->message(
+               QStringLiteral("%1 could not be saved to the book:\r\n\r\n").arg(w.yourNotes) + error
+                   + QStringLiteral("\r\n\r\nKeep this book open so that your %1 can still be saved? ")
+                         .arg(w.notes)
+                   + (kept ? QStringLiteral("Choose No to open the other book; the %1 %2 kept and offered "
+                                            "again when this book is next open.")
+                                 .arg(w.notes, w.are)
+                           : QStringLiteral("Choose No to open the other book and lose the %1.")
+                                 .arg(w.notes)),
                MsgIcon::Question, MsgButtons::YesNo)
         == MsgAnswer::No;
 }

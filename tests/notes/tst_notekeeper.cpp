@@ -171,6 +171,33 @@ private Q_SLOTS:
         QCOMPARE(h.book.storedNote(1), QStringLiteral("Not yet written"));
     }
 
+    // With several notes refused, the exit's question speaks of them all.
+    void exitNamesEveryNoteThatWaits()
+    {
+        ReadingHarness h(keptBook());
+        h.start();
+        QVERIFY(h.ready());
+        if (!h.book.setReadOnly(true))
+            QSKIP("this file system cannot make the book read-only");
+        h.window->controls().txtNote->setPlainText(QStringLiteral("First"));
+        h.cursor().moveNext();
+        h.window->controls().txtNote->setPlainText(QStringLiteral("Second"));
+        QCOMPARE(h.cursor().pendingNoteCount(), 2);
+        h.prompter.expect(MsgAnswer::Yes);
+        QVERIFY(!h.keeper->settleForExit(false));
+        const QString asked = h.prompter.messages.first().text;
+        QVERIFY2(asked.startsWith(QStringLiteral("Your 2 notes could not be saved to the book:")),
+            qPrintable(asked));
+        QVERIFY2(
+            asked.contains(QStringLiteral("so that your notes can still be saved? ")), qPrintable(asked));
+        h.prompter.expect(MsgAnswer::Ok); // the refusal of the first, told once the page stands
+        QTest::qWait(50);
+        QVERIFY(h.book.setReadOnly(false));
+        QVERIFY(h.keeper->settleForExit(false));
+        QCOMPARE(h.book.storedNote(1), QStringLiteral("First"));
+        QCOMPARE(h.book.storedNote(2), QStringLiteral("Second"));
+    }
+
     void failedNoteAtExitAsks()
     {
         QTemporaryDir folder;
