@@ -107,3 +107,16 @@ qreal fittingPointSize(const QList<QWidget*>& controls, qreal largest, qreal sma
         --step;
     return sizeAt(step);
 }
+
+qreal fitCaptions(const QList<QWidget*>& controls)
+{
+    if (controls.isEmpty())
+        return 0;
+    const qreal size = fittingPointSize(controls, controls.first()->font().pointSizeF());
+    for (QWidget* control : controls) {
+        QFont font = control->font();
+        font.setPointSizeF(size);
+        control->setFont(font);
+    }
+    return size;
+}

@@ -10,3 +10,6 @@
 class QWidget;
 
 qreal fittingPointSize(const QList<QWidget*>& controls, qreal largest, qreal smallest = 7.0);
+// Gives each of the controls that size, the largest being the first
+// control's own; returns it.
+qreal fitCaptions(const QList<QWidget*>& controls);

@@ -8,19 +8,22 @@
 #include <QShortcutEvent>
 
 namespace {
-// The menu of the window's menu bar whose title has the key as its mnemonic.
-QAction* menuWithKey(const QWidget* control, const QKeySequence& key)
+// Opens the menu of the control's window's menu bar whose title has the key
+// as its mnemonic; false where there is none.
+bool openMenuWithKey(const QWidget* control, const QKeySequence& key)
 {
     const auto* window = qobject_cast<const QMainWindow*>(control->window());
     QMenuBar* bar = window ? qobject_cast<QMenuBar*>(window->menuWidget()) : nullptr;
     if (!bar || !bar->isVisible())
-        return nullptr;
+        return false;
     for (QAction* title : bar->actions()) {
         if (title->isVisible() && title->isEnabled() && title->menu()
-            && QKeySequence::mnemonic(title->text()) == key)
-            return title;
+            && QKeySequence::mnemonic(title->text()) == key) {
+            bar->setActiveAction(title);
+            return true;
+        }
     }
-    return nullptr;
+    return false;
 }
 }
 
@@ -32,16 +35,11 @@ bool ImmediateMnemonics::eventFilter(QObject* watched, QEvent* event)
     const auto* shortcut = static_cast<QShortcutEvent*>(event);
     if (!button || shortcut->key() != button->shortcut())
         return false;
-    if (shortcut->isAmbiguous()) {
-        if (QAction* menu = menuWithKey(button, shortcut->key())) {
-            auto* bar = static_cast<QMenuBar*>(static_cast<QMainWindow*>(button->window())->menuWidget());
-            bar->setActiveAction(menu);
-            return true;
-        }
-        // Where two controls share the key, Qt moves the focus between them
-        // rather than pressing either: that stays as it is.
-        return false;
-    }
+    // Where two controls share the key, Qt moves the focus between them
+    // rather than pressing either: that stays as it is, but for a menu title
+    // that shares it, which opens.
+    if (shortcut->isAmbiguous())
+        return openMenuWithKey(button, shortcut->key());
     if (!button->isEnabled())
         return false;
     button->click();

@@ -249,15 +249,10 @@ void frmFeast::buildControls()
         famFeast[4], QStringLiteral("&Cancel"), QStringLiteral("cmdcancel"), kRightButton, kButtonTop);
     connect(cmdcancel, &QPushButton::clicked, this, &frmFeast::cmdcancelClick);
 
-    QList<QWidget*> buttons { cmdOutput[0], cmdOutput[1], cmdcancel };
+    QList<QWidget*> buttons { cmdcancel, cmdOutput[0], cmdOutput[1] };
     for (size_t i = 0; i < 4; ++i)
         buttons << cmdNext[i] << cmdPrevious[i];
-    const qreal size = fittingPointSize(buttons, cmdcancel->font().pointSizeF());
-    for (QWidget* control : buttons) {
-        QFont font = control->font();
-        font.setPointSizeF(size);
-        control->setFont(font);
-    }
+    fitCaptions(buttons);
     makeRoomForPrompts();
 }
 

@@ -35,30 +35,20 @@ QString excerpt(const QString& text)
     return text.size() > shown ? text.left(shown) + QStringLiteral("…") : text;
 }
 
-// The words for the notes that wait, one or several.
-struct NoteWords {
-    QString yourNotes; // "Your note", "Your 2 notes"
-    QString notes; // "note", "notes"
-    QString are; // "is", "are"
-};
-
-NoteWords noteWords(int pending)
+// Asked so that the answer a reader gives by pressing Enter keeps the notes
+// that wait, one or several. `open` is what stays open ("Corvessa"), `no`
+// what a No does ("quit"), `offered` when what is kept comes back.
+QString noteLostQuestion(const QString& error, int pending, bool kept, const QString& open, const QString& no,
+    const QString& offered)
 {
-    if (pending <= 1)
-        return { QStringLiteral("Your note"), QStringLiteral("note"), QStringLiteral("is") };
-    return { QStringLiteral("Your %1 notes").arg(pending), QStringLiteral("notes"), QStringLiteral("are") };
-}
-
-// Asked so that the answer a reader gives by pressing Enter keeps the note.
-QString noteLostQuestion(const QString& error, bool keptForNextStart, int pending)
-{
-    const NoteWords w = noteWords(pending);
-    return QStringLiteral("%1 could not be saved to the book:\r\n\r\n").arg(w.yourNotes) + error
-        + QStringLiteral("\r\n\r\nKeep Corvessa open so that your %1 can still be saved? ").arg(w.notes)
-        + (keptForNextStart
-                ? QStringLiteral("Choose No to quit; the %1 %2 kept and offered again at the next start.")
-                      .arg(w.notes, w.are)
-                : QStringLiteral("Choose No to quit and lose the %1.").arg(w.notes));
+    const QString notes = pending > 1 ? QStringLiteral("notes") : QStringLiteral("note");
+    const QString your
+        = pending > 1 ? QStringLiteral("Your %1 notes").arg(pending) : QStringLiteral("Your note");
+    return QStringLiteral("%1 could not be saved to the book:\r\n\r\n").arg(your) + error
+        + QStringLiteral("\r\n\r\nKeep %1 open so that your %2 can still be saved? ").arg(open, notes)
+        + (kept ? QStringLiteral("Choose No to %1; the %2 %3 kept and offered again %4.")
+                      .arg(no, notes, pending > 1 ? QStringLiteral("are") : QStringLiteral("is"), offered)
+                : QStringLiteral("Choose No to %1 and lose the %2.").arg(no, notes));
 }
 }
 
@@ -330,7 +320,9 @@ bool NoteKeeper::settleForExit(bool unattended)
         return true;
     }
     return m_ctx.prompter
-        && m_ctx.prompter->message(noteLostQuestion(error, kept, cursor().pendingNoteCount()),
+        && m_ctx.prompter->message(
+               noteLostQuestion(error, cursor().pendingNoteCount(), kept, QStringLiteral("Corvessa"),
+                   QStringLiteral("quit"), QStringLiteral("at the next start")),
                MsgIcon::Question, MsgButtons::YesNo)
         == MsgAnswer::No;
 }
@@ -342,17 +334,10 @@ bool NoteKeeper::settleForSwitch()
         return true;
     const bool kept = keepPendingNotes();
     // Enter keeps the book open, and with it the note.
-    const NoteWords w = noteWords(cursor().pendingNoteCount());
     return m_ctx.prompter
         && m_ctx.prompter->message(
-               QStringLiteral("%1 could not be saved to the book:\r\n\r\n").arg(w.yourNotes) + error
-                   + QStringLiteral("\r\n\r\nKeep this book open so that your %1 can still be saved? ")
-                         .arg(w.notes)
-                   + (kept ? QStringLiteral("Choose No to open the other book; the %1 %2 kept and offered "
-                                            "again when this book is next open.")
-                                 .arg(w.notes, w.are)
-                           : QStringLiteral("Choose No to open the other book and lose the %1.")
-                                 .arg(w.notes)),
+               noteLostQuestion(error, cursor().pendingNoteCount(), kept, QStringLiteral("this book"),
+                   QStringLiteral("open the other book"), QStringLiteral("when this book is next open")),
                MsgIcon::Question, MsgButtons::YesNo)
         == MsgAnswer::No;
 }

@@ -91,13 +91,7 @@ frmoptions::frmoptions(
     cmdOptions[0]->setDefault(true);
     // The desktop's font may be wider than the captions' room: one size for
     // all the buttons, the largest at which every caption fits.
-    const QList<QWidget*> captioned { cmdChangeFont, cmdColor, cmdBackColor, cmdOptions[0], cmdOptions[1] };
-    const qreal size = fittingPointSize(captioned, cmdColor->font().pointSizeF());
-    for (QWidget* control : captioned) {
-        QFont font = control->font();
-        font.setPointSizeF(size);
-        control->setFont(font);
-    }
+    fitCaptions({ cmdColor, cmdChangeFont, cmdBackColor, cmdOptions[0], cmdOptions[1] });
     for (int i = 0; i < 2; ++i)
         connect(cmdOptions[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdOptionsClick(i); });
 

@@ -8,8 +8,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QStyle>
-#include <QStyleOptionSlider>
 
 namespace {
 const QString kUnQueryMessage = QStringLiteral(
@@ -101,18 +99,8 @@ private Q_SLOTS:
         h.cursor().setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*page 1?.*'"));
         h.cursor().refresh();
         QScrollBar* bar = h.window->controls().hsbMain;
-        QStyleOptionSlider option;
-        option.initFrom(bar);
-        option.orientation = bar->orientation();
-        option.minimum = bar->minimum();
-        option.maximum = bar->maximum();
-        option.sliderPosition = option.sliderValue = bar->value();
-        option.singleStep = bar->singleStep();
-        option.pageStep = bar->pageStep();
-        const QPoint arrow
-            = bar->style()
-                  ->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, bar)
-                  .center();
+        // The right arrow: a square button at the bar's right end.
+        const QPoint arrow(bar->width() - bar->height() / 2, bar->height() / 2);
         const int before = bar->value();
 
         h.prompter.expect(MsgAnswer::Ok);
