@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTextCursor>
 
@@ -345,9 +346,15 @@ bool frmFeast::load()
     }
     show();
     SetStep();
-    // Scrolled to the caret only once the box has its size: a name longer
-    // than the box would otherwise open at its top, the caret out of view.
-    txtCommunityName->ensureCursorVisible();
+    // Scrolled once the box has its size, which the show's layout gives it
+    // only after this: from its top, and only as far as the caret needs to
+    // be in sight. A name longer than the box would otherwise open with its
+    // caret out of view, and one that about fills it lose half its first line.
+    QTimer::singleShot(0, txtCommunityName, [box = txtCommunityName] {
+        box->verticalScrollBar()->setValue(0);
+        if (!box->viewport()->rect().contains(box->cursorRect().center()))
+            box->ensureCursorVisible();
+    });
     m_idle.start(kSelectAfterOpenMs);
     return true;
 }

@@ -137,6 +137,21 @@ private Q_SLOTS:
                            .arg(name->viewport()->height())));
     }
 
+    // A name of two lines, which about fills the box with its caret in
+    // sight, stands from its top: nothing scrolls its first line out of view.
+    void twoLineCommunityNameStandsFromItsTop()
+    {
+        FeastHarness h(BookFixture::numbered(3));
+        QVERIFY(h.loaded && h.opened);
+        h.ctx.settings.communityName = QStringLiteral("The friends\nof the hills");
+        frmFeast* wizard = h.openWizard();
+        QVERIFY(wizard);
+        QPlainTextEdit* name = wizard->txtCommunityName;
+        QTest::qWait(50);
+        QVERIFY(name->viewport()->rect().contains(name->cursorRect().center()));
+        QCOMPARE(name->verticalScrollBar()->value(), 0);
+    }
+
     void stepsForwardAndBack()
     {
         FeastHarness h(BookFixture::numbered(3));
