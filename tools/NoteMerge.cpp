@@ -23,6 +23,16 @@ QString excerpt(const QByteArray& note)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
+// Notes that differ only in their line ends (the program writes CR LF,
+// older copies and other tools LF) are the same note.
+bool sameLines(const QByteArray& a, const QByteArray& b)
+{
+    if (a == b)
+        return true;
+    const auto lines = [](QByteArray text) { return text.replace("\r\n", "\n").replace('\r', '\n'); };
+    return lines(a) == lines(b);
+}
+
 // A consistent copy of the book in the temporary file, through SQLite's own
 // backup, so a copy taken while the program writes a note is still whole.
 void copyBook(const QString& from, const QString& to)
@@ -94,7 +104,7 @@ NoteMerge::Result NoteMerge::merge(const QString& fromPath, const QString& intoP
         if (!carriesNote(existing)) {
             ++result.taken;
             writes[record.id] = *record.note;
-        } else if (*existing.note == *record.note) {
+        } else if (sameLines(*existing.note, *record.note)) {
             ++result.same;
         } else if (options.overwrite) {
             ++result.replaced;

@@ -529,7 +529,7 @@ void BookTable::setNote(int row, const QString& text)
 
 QString BookTable::mergedNote(const QString& theirs, const QString& mine)
 {
-    return theirs + QStringLiteral("\n\n") + mine;
+    return theirs + QStringLiteral("\r\n\r\n") + mine;
 }
 
 std::vector<BookTable::MergedNote> BookTable::takeMerged()

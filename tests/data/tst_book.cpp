@@ -82,21 +82,21 @@ private Q_SLOTS:
         // B never saw A's note.
         b.cursor().editNote(QStringLiteral("BBB"));
         QVERIFY(b.cursor().flushNote());
-        QCOMPARE(fixture.storedNote(1), QStringLiteral("AAA\n\nBBB"));
-        QCOMPARE(b.cursor().note(), QStringLiteral("AAA\n\nBBB"));
+        QCOMPARE(fixture.storedNote(1), QStringLiteral("AAA\r\n\r\nBBB"));
+        QCOMPARE(b.cursor().note(), QStringLiteral("AAA\r\n\r\nBBB"));
         QCOMPARE(mergedInB.count(), 1);
         QCOMPARE(mergedInB.first().at(0).toInt(), 1);
 
         // A goes on from what it wrote; B's text stays.
         a.cursor().editNote(QStringLiteral("AAA+A2"));
         QVERIFY(a.cursor().flushNote());
-        QCOMPARE(fixture.storedNote(1), QStringLiteral("AAA\n\nBBB\n\nAAA+A2"));
+        QCOMPARE(fixture.storedNote(1), QStringLiteral("AAA\r\n\r\nBBB\r\n\r\nAAA+A2"));
         QCOMPARE(mergedInA.count(), 1);
 
         // A copy that goes on from the note as it now stands merges nothing.
-        a.cursor().editNote(QStringLiteral("AAA\n\nBBB\n\nAAA+A2, and more"));
+        a.cursor().editNote(QStringLiteral("AAA\r\n\r\nBBB\r\n\r\nAAA+A2, and more"));
         QVERIFY(a.cursor().flushNote());
-        QCOMPARE(fixture.storedNote(1), QStringLiteral("AAA\n\nBBB\n\nAAA+A2, and more"));
+        QCOMPARE(fixture.storedNote(1), QStringLiteral("AAA\r\n\r\nBBB\r\n\r\nAAA+A2, and more"));
         QCOMPARE(mergedInA.count(), 1);
     }
 
@@ -115,10 +115,10 @@ private Q_SLOTS:
                                              << "same" << 0;
         QTest::newRow("they wrote other text") << "theirs"
                                                << "mine"
-                                               << "theirs\n\nmine" << 1;
+                                               << "theirs\r\n\r\nmine" << 1;
         QTest::newRow("I emptied theirs") << "theirs"
                                           << ""
-                                          << "theirs\n\n"
+                                          << "theirs\r\n\r\n"
                                           << 1;
     }
     void mergeOnlyWhatWouldBeLost()

@@ -91,7 +91,7 @@ private Q_SLOTS:
         QTest::keyClick(txtNote, Qt::Key_Tab);
         QCOMPARE(txtNote->toPlainText(), typed);
         h.cursor().moveNext();
-        QCOMPARE(h.book.storedNote(2), typed);
+        QCOMPARE(h.book.storedNote(2), QString(typed).replace(QLatin1Char('\n'), QLatin1String("\r\n")));
     }
 
     // A section without a note keeps none when the reader only passes by:

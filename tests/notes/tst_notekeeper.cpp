@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 
 namespace {
 // Sections 1 to 6, one to a page; section 1 carries a note.
@@ -37,6 +38,39 @@ private Q_SLOTS:
         QVERIFY(!h.cursor().hasPendingNote()); // showing a note is not editing it
         h.cursor().movePrevious();
         QCOMPARE(txtNote->toPlainText(), QStringLiteral("Edited"));
+    }
+
+    // The book's lines end with CR LF, and so do those the reader types; the
+    // box shows each break once, and an edit keeps the breaks as stored.
+    void noteLinesEndWithCrLf()
+    {
+        auto sections = keptBook();
+        sections[1].note = QStringLiteral("Line one\r\nLine two");
+        sections[2].note = QStringLiteral("Written elsewhere\nwith LF alone");
+        ReadingHarness h(sections);
+        h.start();
+        QVERIFY(h.ready());
+        QPlainTextEdit* txtNote = h.window->controls().txtNote;
+        txtNote->setPlainText(QStringLiteral("Typed\nover\n\nlines"));
+        h.cursor().moveNext();
+        QCOMPARE(h.book.storedNote(1), QStringLiteral("Typed\r\nover\r\n\r\nlines"));
+
+        QCOMPARE(txtNote->toPlainText(), QStringLiteral("Line one\nLine two"));
+        QTextCursor typing = txtNote->textCursor();
+        typing.movePosition(QTextCursor::End);
+        typing.insertText(QStringLiteral("!"));
+        typing.deletePreviousChar();
+        QVERIFY(h.cursor().flushNote());
+        QCOMPARE(h.book.storedNote(2), QStringLiteral("Line one\r\nLine two"));
+        typing.insertText(QStringLiteral("\nLine three"));
+        h.cursor().moveNext();
+        QCOMPARE(h.book.storedNote(2), QStringLiteral("Line one\r\nLine two\r\nLine three"));
+
+        // A note stored by another program with LF alone stays as it is
+        // until the reader changes it.
+        QCOMPARE(txtNote->toPlainText(), QStringLiteral("Written elsewhere\nwith LF alone"));
+        h.cursor().moveNext();
+        QCOMPARE(h.book.storedNote(3), QStringLiteral("Written elsewhere\nwith LF alone"));
     }
 
     void failedNoteWriteIsReportedAfterThePage()
@@ -83,10 +117,10 @@ private Q_SLOTS:
         QCOMPARE(h.prompter.last().icon, MsgIcon::Exclamation);
         QVERIFY(h.prompter.last().text.contains(QStringLiteral("changed by another copy of Corvessa")));
         QVERIFY(h.prompter.last().text.contains(QStringLiteral("section 1, page 1")));
-        const QString both = QStringLiteral("Written in the other copy\n\nFirst note, and mine");
-        QCOMPARE(h.book.storedNote(1), both);
+        QCOMPARE(
+            h.book.storedNote(1), QStringLiteral("Written in the other copy\r\n\r\nFirst note, and mine"));
         h.cursor().movePrevious();
-        QCOMPARE(txtNote->toPlainText(), both);
+        QCOMPARE(txtNote->toPlainText(), QStringLiteral("Written in the other copy\n\nFirst note, and mine"));
     }
 
     // A second copy on the same book says so once at start; the first,

@@ -235,7 +235,8 @@ private Q_SLOTS:
         BookWriter::write(
             {
                 record(1, 1, QByteArray("One."), QByteArray("taken")),
-                record(2, 1, QByteArray("Two."), QByteArray("same")),
+                // the same lines, written by the program with CR LF
+                record(2, 1, QByteArray("Two."), QByteArray("same\r\nlines")),
                 record(3, 2, QByteArray("Three."), QByteArray("from the old book")),
                 record(4, 2, QByteArray("Four."), QByteArray(" ")), // no note to carry
                 record(9, 3, QByteArray("Nine."), QByteArray("lost section")),
@@ -244,7 +245,7 @@ private Q_SLOTS:
         BookWriter::write(
             {
                 record(1, 1, QByteArray("One, new edition."), QByteArray(" ")),
-                record(2, 1, QByteArray("Two."), QByteArray("same")),
+                record(2, 1, QByteArray("Two."), QByteArray("same\nlines")),
                 record(3, 2, QByteArray("Three."), QByteArray("written in the new book")),
                 record(4, 2, QByteArray("Four."), QByteArray("kept")),
             },
@@ -264,7 +265,7 @@ private Q_SLOTS:
                     "ID 9: not in new.mdb; its note \"lost section\" is not taken\n"
                     "new.mdb: 1 note taken, 1 the same already, 1 conflict kept, 1 not in the book\n"));
         QCOMPARE(rowsOf(into),
-            QStringList({ "1|1|One, new edition.|[taken]|NULL", "2|1|Two.|[same]|NULL",
+            QStringList({ "1|1|One, new edition.|[taken]|NULL", "2|1|Two.|[same\nlines]|NULL",
                 "3|2|Three.|[written in the new book]|NULL", "4|2|Four.|[kept]|NULL" }));
         QCOMPARE(entriesOf(dir.path()), QStringList({ "new.mdb", "old.mdb" }));
 
