@@ -6,6 +6,7 @@
 #include "BookCopy.h"
 #include "BookLocator.h"
 #include "BookTable.h"
+#include "BoxText.h"
 #include "Database.h"
 #include "NoteBox.h"
 #include "PageView.h"
@@ -118,7 +119,7 @@ void NoteKeeper::noteTyped()
         return;
     // First the edit goes to the section's note field, then the autosave
     // waits for the pause: one handler, so the order cannot change.
-    cursor().editNote(storedForm(m_w.txtNote->toPlainText()));
+    cursor().editNote(storedForm(boxText(*m_w.txtNote)));
     if (cursor().hasPendingNote()) {
         m_pending = true;
         scheduleAutosave();

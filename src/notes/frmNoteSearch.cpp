@@ -2,6 +2,7 @@
 #include "frmNoteSearch.h"
 
 #include "AppContext.h"
+#include "BoxText.h"
 #include "CriteriaError.h"
 #include "FitDialogFont.h"
 #include "LikePattern.h"
@@ -182,7 +183,7 @@ void frmNoteSearch::selectFoundText(const QString& text)
     m_txtNote->setFocus(Qt::OtherFocusReason);
     // The exact letter case first; a note that matched only in another case
     // is selected from its start.
-    const qsizetype at = m_txtNote->toPlainText().indexOf(text, 0, Qt::CaseSensitive);
+    const qsizetype at = boxText(*m_txtNote).indexOf(text, 0, Qt::CaseSensitive);
     const int start = at < 0 ? 0 : int(at);
     QTextCursor selection(m_txtNote->document());
     const int end = std::min<int>(start + int(text.size()), selection.document()->characterCount() - 1);

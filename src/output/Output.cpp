@@ -4,6 +4,7 @@
 #include "AppContext.h"
 #include "Book.h"
 #include "BookLocator.h"
+#include "BoxText.h"
 #include "CommonDialog.h"
 #include "CopySelection.h"
 #include "PageView.h"
@@ -99,7 +100,7 @@ void Output::ExportText()
                QStringLiteral("File Exists. Overwrite it?"), MsgIcon::Question, MsgButtons::YesNo)
             != MsgAnswer::Yes)
         return;
-    const QString text = exportText(m_window.windowTitle(), m_page.pageText(), m_w.txtNote->toPlainText());
+    const QString text = exportText(m_window.windowTitle(), m_page.pageText(), boxText(*m_w.txtNote));
     try {
         writeTextFile(path, text);
     } catch (const TextFileError& error) {

@@ -66,6 +66,15 @@ private Q_SLOTS:
         h.cursor().moveNext();
         QCOMPARE(h.book.storedNote(2), QStringLiteral("Line one\r\nLine two\r\nLine three"));
 
+        // A no-break space stays one (the box's plain text would make it a blank).
+        h.cursor().movePrevious();
+        typing = txtNote->textCursor();
+        typing.movePosition(QTextCursor::End);
+        typing.insertText(QStringLiteral(" \u00ab\u00a0Amen\u00a0\u00bb"));
+        h.cursor().moveNext();
+        QCOMPARE(h.book.storedNote(2),
+            QStringLiteral("Line one\r\nLine two\r\nLine three \u00ab\u00a0Amen\u00a0\u00bb"));
+
         // A note stored by another program with LF alone stays as it is
         // until the reader changes it.
         QCOMPARE(txtNote->toPlainText(), QStringLiteral("Written elsewhere\nwith LF alone"));

@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// A plain text box's text as the reader typed it. Qt's plain text of a box
+// turns each no-break space into a blank, which would change a note (French
+// puts one inside « »); its raw text keeps them, with the line breaks as
+// Unicode separators, made LF here.
+
+#include <QPlainTextEdit>
+#include <QString>
+#include <QTextDocument>
+
+inline QString boxText(const QPlainTextEdit& box)
+{
+    QString text = box.document()->toRawText();
+    for (QChar& c : text) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = QLatin1Char('\n');
+    }
+    return text;
+}
