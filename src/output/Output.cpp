@@ -119,7 +119,7 @@ frmTempWindow* Output::showTextWindow()
 {
     if (m_textWindow)
         m_textWindow->close();
-    m_textWindow = new frmTempWindow(m_ctx, m_w.txtMain->toPlainText(), &m_window);
+    m_textWindow = new frmTempWindow(m_ctx, boxText(*m_w.txtMain), &m_window);
     m_textWindow->show();
     m_textWindow->raise();
     m_textWindow->activateWindow();

@@ -3,6 +3,7 @@
 
 #include "AppContext.h"
 #include "Book.h"
+#include "BoxText.h"
 #include "CriteriaError.h"
 #include "PageView.h"
 #include "Prompter.h"
@@ -149,7 +150,7 @@ bool FindText::SearchCurrentTxtBox(const QString& locate)
     // whole-word occurrences sharing the blank between them are both found;
     // a one-character text goes on from the next character.
     const qsizetype from = start + std::max<qsizetype>(locate.size() - 1, 1);
-    const qsizetype at = txtMain->toPlainText().indexOf(locate, from, Qt::CaseInsensitive);
+    const qsizetype at = boxText(*txtMain).indexOf(locate, from, Qt::CaseInsensitive);
     if (at < 0)
         return false;
     select(int(at), int(locate.size()));

@@ -4,6 +4,7 @@
 #include "AppContext.h"
 #include "Book.h"
 #include "BookError.h"
+#include "BoxText.h"
 #include "CriteriaError.h"
 #include "PageText.h"
 #include "Prompter.h"
@@ -124,13 +125,13 @@ void PageView::WriteTextToScreen()
     Q_EMIT sectionShown();
 
     const QString findText = m_w.txtFind->text();
-    if (PageText::highlightStart(m_w.txtMain->toPlainText(), findText) > 0)
+    if (PageText::highlightStart(boxText(*m_w.txtMain), findText) > 0)
         selectOccurrence(findText);
 }
 
 bool PageView::selectOccurrence(const QString& text)
 {
-    const int start = PageText::occurrenceStart(m_w.txtMain->toPlainText(), text);
+    const int start = PageText::occurrenceStart(boxText(*m_w.txtMain), text);
     if (start < 0)
         return false;
     m_w.txtMain->setFocus();

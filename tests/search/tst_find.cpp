@@ -168,6 +168,25 @@ private Q_SLOTS:
         QVERIFY(h.prompter.messages.isEmpty());
     }
 
+    // A text with a no-break space is found along the page as in the book.
+    void noBreakSpaceAlongThePage()
+    {
+        const QString amen = QStringLiteral("Amen\u00a0\u00bb");
+        SearchHarness h(sectionsOf({ QStringLiteral("Rien."),
+            QStringLiteral("Dit \u00ab\u00a0Amen\u00a0\u00bb puis \u00ab\u00a0Amen\u00a0\u00bb."),
+            QStringLiteral("Fin.") }));
+        QVERIFY(h.ready());
+        h.find(amen, false, First);
+        QCOMPARE(h.cursor().id(), 2);
+        QCOMPARE(h.selectedText(), amen);
+        const int first = h.selectionStart();
+        QTest::mouseClick(h.window->controls().cmdFind[Next], Qt::LeftButton);
+        QCOMPARE(h.cursor().id(), 2);
+        QCOMPARE(h.selectionStart(), first + 14);
+        QCOMPARE(h.selectedText(), amen);
+        QVERIFY(h.prompter.messages.isEmpty());
+    }
+
     // " light light " holds two whole-word occurrences sharing one blank.
     void wholeWordsSharingABlank()
     {
