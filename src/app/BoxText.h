@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// A plain text box's text as the reader typed it. Qt's plain text of a box
+// A plain text box's text as the reader typed it, and as the book holds it. Qt's plain text of a box
 // turns each no-break space into a blank, which would change a note (French
 // puts one inside « »); its raw text keeps them, with the line breaks as
 // Unicode separators, made LF here.
@@ -17,4 +17,10 @@ inline QString boxText(const QPlainTextEdit& box)
             c = QLatin1Char('\n');
     }
     return text;
+}
+
+// The book's lines end with CR LF; a box holds one LF per break.
+inline QString withCrLf(QString boxed)
+{
+    return boxed.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
 }

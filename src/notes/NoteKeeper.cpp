@@ -36,13 +36,6 @@ QString excerpt(const QString& text)
     return text.size() > shown ? text.left(shown) + QStringLiteral("…") : text;
 }
 
-// A book's text lines end with CR LF, typed notes' too; the box keeps one
-// LF per break, and shows a stored CR LF as one.
-QString storedForm(QString typed)
-{
-    return typed.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-}
-
 // Asked so that the answer a reader gives by pressing Enter keeps the notes
 // that wait, one or several. `open` is what stays open ("Corvessa"), `no`
 // what a No does ("quit"), `offered` when what is kept comes back.
@@ -118,8 +111,9 @@ void NoteKeeper::noteTyped()
     if (m_showing || m_ctx.flags.gComposing)
         return;
     // First the edit goes to the section's note field, then the autosave
-    // waits for the pause: one handler, so the order cannot change.
-    cursor().editNote(storedForm(boxText(*m_w.txtNote)));
+    // waits for the pause: one handler, so the order cannot change. Its
+    // lines end with CR LF, as the book's do.
+    cursor().editNote(withCrLf(boxText(*m_w.txtNote)));
     if (cursor().hasPendingNote()) {
         m_pending = true;
         scheduleAutosave();

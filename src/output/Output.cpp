@@ -100,7 +100,8 @@ void Output::ExportText()
                QStringLiteral("File Exists. Overwrite it?"), MsgIcon::Question, MsgButtons::YesNo)
             != MsgAnswer::Yes)
         return;
-    const QString text = exportText(m_window.windowTitle(), m_page.pageText(), boxText(*m_w.txtNote));
+    const QString text
+        = exportText(m_window.windowTitle(), m_page.pageText(), withCrLf(boxText(*m_w.txtNote)));
     try {
         writeTextFile(path, text);
     } catch (const TextFileError& error) {

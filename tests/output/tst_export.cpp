@@ -37,6 +37,9 @@ private Q_SLOTS:
         QTest::newRow("two characters are a note") << QStringLiteral("ok") << QByteArray("Your Note:\r\nok");
         QTest::newRow("a note of two lines") << QStringLiteral("Read again.\nWith \"care\".")
                                              << QByteArray("Your Note:\r\nRead again.\r\nWith \"care\".");
+        // As the book holds it, a line break is two characters.
+        QTest::newRow("a line break alone is a note")
+            << QStringLiteral("\n") << QByteArray("Your Note:\r\n\r\n");
         QTest::newRow("no-break spaces stay") << QStringLiteral("\u00ab\u00a0Amen\u00a0\u00bb")
                                               << QByteArray("Your Note:\r\n\u00ab\u00a0Amen\u00a0\u00bb");
     }
