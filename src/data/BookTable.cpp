@@ -7,6 +7,8 @@
 #include "JetDatabase.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <thread>
 #include <utility>
 
@@ -190,6 +193,7 @@ std::shared_ptr<BookTable> BookTable::open(const QString& path)
         table->m_db = std::make_unique<Database>(path, Database::Mode::ReadWrite);
         // A note the reader typed must survive a power cut once written.
         table->m_db->exec("PRAGMA synchronous = FULL");
+        table->m_file = identityAt(path).value_or(FileIdentity {});
         // Names the columns the program relies on, so a file without them is
         // refused here, before anything is shown or written.
         Statement read = table->m_db->prepare(kReadAll);
@@ -537,21 +541,58 @@ std::vector<BookTable::MergedNote> BookTable::takeMerged()
     return std::exchange(m_merged, {});
 }
 
-bool BookTable::flushPending(QString* error)
+std::optional<BookTable::FileIdentity> BookTable::identityAt(const QString& path)
 {
+    struct stat at { };
+    if (::stat(QFile::encodeName(path).constData(), &at) != 0)
+        return std::nullopt;
+    return FileIdentity { quint64(at.st_dev), quint64(at.st_ino) };
+}
+
+void BookTable::reconnectForNotes()
+{
+    const std::optional<FileIdentity> now = identityAt(m_path);
+    if (!now)
+        throw BookError(QStringLiteral("The book file %1 is no longer there: it was moved or deleted while "
+                                       "Corvessa had it open.")
+                            .arg(QDir::toNativeSeparators(m_path)));
+    const bool replaced = *now != m_file;
     // SQLite opens a write-protected book for reading alone, and that
     // connection stays so: once the file can be written (the reader has
     // changed its rights), a connection of its own takes the notes.
-    if (!m_pending.empty() && sqlite3_db_readonly(m_db->handle(), "main") == 1) {
-        try {
-            auto reopened = std::make_unique<Database>(m_path, Database::Mode::ReadWrite);
-            if (sqlite3_db_readonly(reopened->handle(), "main") == 0) {
-                reopened->exec("PRAGMA synchronous = FULL");
-                m_db = std::move(reopened);
-            }
-        } catch (const BookError&) {
-            // Still not to be opened: the write below fails and says so.
-        }
+    if (!replaced && sqlite3_db_readonly(m_db->handle(), "main") != 1)
+        return;
+    std::unique_ptr<Database> reopened;
+    try {
+        reopened = std::make_unique<Database>(m_path, Database::Mode::ReadWrite);
+    } catch (const BookError& failure) {
+        if (!replaced)
+            return; // still not to be opened: the write fails and says so
+        throw BookError(QStringLiteral("The book file %1 was replaced while Corvessa had it open, and the "
+                                       "file now there cannot be opened: %2")
+                            .arg(QDir::toNativeSeparators(m_path), failure.message()));
+    }
+    if (!replaced && sqlite3_db_readonly(reopened->handle(), "main") == 1)
+        return;
+    reopened->exec("PRAGMA synchronous = FULL");
+    m_db = std::move(reopened);
+    if (replaced) {
+        m_file = *now;
+        m_replaced = true;
+        m_checkedWhole = false;
+    }
+}
+
+bool BookTable::flushPending(QString* error)
+{
+    if (m_pending.empty())
+        return true;
+    try {
+        reconnectForNotes();
+    } catch (const BookError& failure) {
+        if (error)
+            *error = failure.message();
+        return false;
     }
     bool allWritten = true;
     for (auto it = m_pending.begin(); it != m_pending.end();) {
@@ -578,9 +619,19 @@ bool BookTable::flushPending(QString* error)
                     m_checkedWhole = true;
                 }
                 QString text = it->second.text;
-                Statement read = m_db->prepare("SELECT note FROM tblMain WHERE ID = ?1");
+                Statement read = m_db->prepare("SELECT note, body FROM tblMain WHERE ID = ?1");
                 read.bind(1, id);
                 if (read.step()) {
+                    // A file put in the book's place may be another book, or
+                    // another edition: a section that reads otherwise than the
+                    // one the reader wrote on takes no note.
+                    if (m_replaced && read.columnText(1) != m_rows.bodies.text(row))
+                        throw BookError(
+                            QStringLiteral("The book file %1 was replaced while Corvessa had it open, by "
+                                           "one whose section with the record ID %2 reads otherwise, so the "
+                                           "note is not written into it.")
+                                .arg(QDir::toNativeSeparators(m_path))
+                                .arg(id));
                     const QString inBook
                         = read.columnIsNull(0) ? QString() : QString::fromUtf8(read.columnText(0));
                     const QString& base = it->second.base;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -161,6 +162,21 @@ private:
     std::map<int, PendingNote> m_pending; // by row
     std::vector<MergedNote> m_merged;
     bool m_checkedWhole = false; // the file found undamaged before its first write
+    // Which file stands at the book's place. A sync tool or a restored
+    // backup may put another there, and a move or a deletion take it away;
+    // SQLite then refuses to write to the file this connection opened, so
+    // the notes go to the file now at the place.
+    struct FileIdentity {
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    static std::optional<FileIdentity> identityAt(const QString& path);
+    // Connects again to the book's place where this connection cannot take
+    // the notes there; throws BookError when the place holds no file.
+    void reconnectForNotes();
+    FileIdentity m_file;
+    bool m_replaced = false; // another file has stood at the place since the book was read
     // Makes the bodies' pair summary while nothing else wants the cores;
     // last, so that it is stopped and joined before the rows go.
     mutable std::jthread m_summarizer;

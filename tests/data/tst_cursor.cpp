@@ -417,6 +417,74 @@ private Q_SLOTS:
         QCOMPARE(book.storedNote(1), QStringLiteral("kept"));
     }
 
+    // The book's place may come to hold another file while the book is open
+    // (a sync tool, a restored backup) or none (moved, deleted): the note
+    // goes to the file at the place, and only into the same book's section;
+    // a place without a book is named as such (SQLite calls the file it
+    // still holds read-only).
+    void noteFollowsTheFileAtTheBooksPlace_data()
+    {
+        QTest::addColumn<QString>("change"); // what stands at the place afterwards
+        QTest::addColumn<QString>("stored"); // the note there, empty when the write is refused
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("the same book put in its place") << "copy"
+                                                        << "after" << QString();
+        QTest::newRow("the same book, its note written elsewhere")
+            << "copy noted"
+            << "from the other machine\r\n\r\nafter" << QString();
+        QTest::newRow("another book put in its place") << "other book"
+                                                       << ""
+                                                       << "reads otherwise";
+        QTest::newRow("moved away") << "nothing"
+                                    << ""
+                                    << "no longer there";
+    }
+    void noteFollowsTheFileAtTheBooksPlace()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, stored);
+        QFETCH(QString, refusal);
+        BookFixture book(smallBook());
+        auto otherSections = BookFixture::numbered(3);
+        otherSections[0].body = QStringLiteral("Another book begins here.");
+        BookFixture other(otherSections);
+        auto cursor = openCursor(book);
+        cursor->editNote(QStringLiteral("before"));
+        QVERIFY(cursor->flushNote());
+
+        const QString beside = book.folder() + QStringLiteral("/beside.mdb");
+        const QString backup = book.folder() + QStringLiteral("/backup.mdb");
+        QVERIFY(QFile::copy(book.path(), backup));
+        QVERIFY(QFile::copy(change == QLatin1String("other book") ? other.path() : book.path(), beside));
+        if (change == QLatin1String("copy noted")) {
+            Database elsewhere(beside, Database::Mode::ReadWrite);
+            elsewhere.exec("UPDATE tblMain SET note = 'from the other machine' WHERE ID = 1");
+        }
+        QVERIFY(QFile::remove(book.path()));
+        if (change != QLatin1String("nothing"))
+            QVERIFY(QFile::rename(beside, book.path()));
+
+        cursor->editNote(QStringLiteral("after"));
+        if (refusal.isEmpty()) {
+            QVERIFY(cursor->flushNote());
+            QCOMPARE(book.storedNote(1), stored);
+            return;
+        }
+        QString error;
+        QVERIFY(!cursor->flushNote(&error));
+        QVERIFY(cursor->hasPendingNote());
+        QVERIFY2(error.contains(refusal), qPrintable(error));
+        if (change == QLatin1String("other book"))
+            QCOMPARE(book.storedNote(1), QString());
+
+        // The book back at its place takes the note.
+        QFile::remove(book.path());
+        QVERIFY(QFile::rename(backup, book.path()));
+        QVERIFY(cursor->flushNote());
+        QVERIFY(!cursor->hasPendingNote());
+        QCOMPARE(book.storedNote(1), QStringLiteral("after"));
+    }
+
     // A note goes to its own record and to no other; when that cannot be done
     // the write fails, is reported, and the text stays pending.
     void noteWriteMustHitOneRecord_data()
