@@ -36,6 +36,7 @@ void RecordCursor::setDatabaseName(const QString& path)
     // A write that failed on the old file says nothing about the new one.
     m_failureReported = false;
     m_sinceFailure.invalidate();
+    m_lastFailure.clear();
     m_databaseName = path;
 }
 
@@ -166,8 +167,15 @@ void RecordCursor::leaveRecord()
     // a failure, moving on retries only now and then. Refresh, close and an
     // explicit flush always try.
     constexpr qint64 kRetryPauseMs = 5000;
-    if (m_sinceFailure.isValid() && m_sinceFailure.elapsed() < kRetryPauseMs)
+    if (m_sinceFailure.isValid() && m_sinceFailure.elapsed() < kRetryPauseMs) {
+        // A failure an autosave found is still told as the reader leaves
+        // the section, with what that try said.
+        if (!m_failureReported && !m_lastFailure.isEmpty()) {
+            m_failureReported = true;
+            Q_EMIT noteWriteFailed(m_lastFailure);
+        }
         return;
+    }
     writePending(true);
 }
 
@@ -188,6 +196,7 @@ void RecordCursor::writePending(bool report)
         return;
     }
     m_sinceFailure.start();
+    m_lastFailure = error;
     // One message per failing edit, however many moves retry the write.
     if (report && !m_failureReported) {
         m_failureReported = true;
@@ -445,10 +454,15 @@ bool RecordCursor::flushNote(QString* error)
 {
     if (!m_table || !m_table->hasPending())
         return true;
-    const bool written = flushTable(error);
-    if (written)
+    QString failure;
+    const bool written = flushTable(&failure);
+    if (written) {
         m_sinceFailure.invalidate();
-    else
+    } else {
         m_sinceFailure.start();
+        m_lastFailure = failure;
+    }
+    if (error)
+        *error = failure;
     return written;
 }

@@ -158,4 +158,5 @@ private:
     quint64 m_generation = 0;
     bool m_failureReported = false;
     QElapsedTimer m_sinceFailure; // valid while a write is failing
+    QString m_lastFailure; // why, as the last try said
 };

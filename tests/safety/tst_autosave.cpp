@@ -120,6 +120,34 @@ private Q_SLOTS:
         QVERIFY(book.setReadOnly(false));
     }
 
+    // The book refuses a note the autosave tries to write: leaving the
+    // section says so, though the move itself does not try again so soon.
+    void refusalFoundByTheAutosaveIsToldOnLeaving()
+    {
+        BookFixture book(BookFixture::numbered(6));
+        QTemporaryDir settings;
+        SafetyHarness h(book.path(), settings.path());
+        QVERIFY(h.occupyOwnCopyPlace());
+        QVERIFY(h.start());
+        QVERIFY(h.show());
+        if (!book.setReadOnly(true))
+            QSKIP("this file system cannot make the book read-only");
+        h.typeNote(QStringLiteral("Refused"));
+        const NoteRecovery recovery(NoteRecovery::besideSettings(h.store.path()));
+        QTRY_VERIFY(!recovery.notesFor(book.path()).isEmpty()); // the autosave tried, and kept it
+        QVERIFY(h.prompter.messages.isEmpty());
+        h.prompter.expect(MsgAnswer::Ok);
+        h.next();
+        QTRY_COMPARE(h.prompter.messages.size(), 1);
+        QVERIFY2(
+            h.prompter.last().text.startsWith(QStringLiteral("Your note could not be saved to the book:")),
+            qPrintable(h.prompter.last().text));
+        h.next(); // told once
+        QTest::qWait(50);
+        QCOMPARE(h.prompter.messages.size(), 1);
+        QVERIFY(book.setReadOnly(false));
+    }
+
     // An emptied box is not written as an empty note: the blank it becomes on
     // leaving is.
     void emptiedBoxWaitsForItsBlank()
