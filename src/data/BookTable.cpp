@@ -578,7 +578,6 @@ void BookTable::reconnectForNotes()
     m_db = std::move(reopened);
     if (replaced) {
         m_file = *now;
-        m_replaced = true;
         m_checkedWhole = false;
     }
 }
@@ -622,16 +621,17 @@ bool BookTable::flushPending(QString* error)
                 Statement read = m_db->prepare("SELECT note, body FROM tblMain WHERE ID = ?1");
                 read.bind(1, id);
                 if (read.step()) {
-                    // A file put in the book's place may be another book, or
-                    // another edition: a section that reads otherwise than the
-                    // one the reader wrote on takes no note.
-                    if (m_replaced && read.columnText(1) != m_rows.bodies.text(row))
+                    // A file put in the book's place, or copied over it, may
+                    // be another book or another edition: a section that now
+                    // reads otherwise than the one the reader wrote on takes
+                    // no note.
+                    if (read.columnText(1) != m_rows.bodies.text(row))
                         throw BookError(
-                            QStringLiteral("The book file %1 was replaced while Corvessa had it open, by "
-                                           "one whose section with the record ID %2 reads otherwise, so the "
-                                           "note is not written into it.")
-                                .arg(QDir::toNativeSeparators(m_path))
-                                .arg(id));
+                            QStringLiteral("The section with the record ID %1 reads otherwise in the book "
+                                           "file %2 than when Corvessa read it (the file was replaced or "
+                                           "changed while open), so the note is not written into it.")
+                                .arg(id)
+                                .arg(QDir::toNativeSeparators(m_path)));
                     const QString inBook
                         = read.columnIsNull(0) ? QString() : QString::fromUtf8(read.columnText(0));
                     const QString& base = it->second.base;

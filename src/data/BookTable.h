@@ -176,7 +176,6 @@ private:
     // the notes there; throws BookError when the place holds no file.
     void reconnectForNotes();
     FileIdentity m_file;
-    bool m_replaced = false; // another file has stood at the place since the book was read
     // Makes the bodies' pair summary while nothing else wants the cores;
     // last, so that it is stopped and joined before the rows go.
     mutable std::jthread m_summarizer;

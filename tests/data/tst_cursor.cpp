@@ -427,17 +427,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("change"); // what stands at the place afterwards
         QTest::addColumn<QString>("stored"); // the note there, empty when the write is refused
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("the same book put in its place") << "copy"
-                                                        << "after" << QString();
+        const QString none;
+        QTest::newRow("the same book put in its place")
+            << QStringLiteral("copy") << QStringLiteral("after") << none;
         QTest::newRow("the same book, its note written elsewhere")
-            << "copy noted"
-            << "from the other machine\r\n\r\nafter" << QString();
-        QTest::newRow("another book put in its place") << "other book"
-                                                       << ""
-                                                       << "reads otherwise";
-        QTest::newRow("moved away") << "nothing"
-                                    << ""
-                                    << "no longer there";
+            << QStringLiteral("copy noted") << QStringLiteral("from the other machine\r\n\r\nafter") << none;
+        const QString otherwise = QStringLiteral("reads otherwise");
+        QTest::newRow("another book put in its place") << QStringLiteral("other book") << none << otherwise;
+        QTest::newRow("another book copied over it")
+            << QStringLiteral("other book over it") << none << otherwise;
+        QTest::newRow("moved away") << QStringLiteral("nothing") << none << QStringLiteral("no longer there");
     }
     void noteFollowsTheFileAtTheBooksPlace()
     {
@@ -455,14 +454,23 @@ private Q_SLOTS:
         const QString beside = book.folder() + QStringLiteral("/beside.mdb");
         const QString backup = book.folder() + QStringLiteral("/backup.mdb");
         QVERIFY(QFile::copy(book.path(), backup));
-        QVERIFY(QFile::copy(change == QLatin1String("other book") ? other.path() : book.path(), beside));
+        QVERIFY(
+            QFile::copy(change.startsWith(QLatin1String("other book")) ? other.path() : book.path(), beside));
         if (change == QLatin1String("copy noted")) {
             Database elsewhere(beside, Database::Mode::ReadWrite);
             elsewhere.exec("UPDATE tblMain SET note = 'from the other machine' WHERE ID = 1");
         }
-        QVERIFY(QFile::remove(book.path()));
-        if (change != QLatin1String("nothing"))
-            QVERIFY(QFile::rename(beside, book.path()));
+        if (change == QLatin1String("other book over it")) {
+            QFile over(book.path());
+            QVERIFY(over.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QFile from(other.path());
+            QVERIFY(from.open(QIODevice::ReadOnly));
+            QVERIFY(over.write(from.readAll()) > 0);
+        } else {
+            QVERIFY(QFile::remove(book.path()));
+            if (change != QLatin1String("nothing"))
+                QVERIFY(QFile::rename(beside, book.path()));
+        }
 
         cursor->editNote(QStringLiteral("after"));
         if (refusal.isEmpty()) {
@@ -474,7 +482,7 @@ private Q_SLOTS:
         QVERIFY(!cursor->flushNote(&error));
         QVERIFY(cursor->hasPendingNote());
         QVERIFY2(error.contains(refusal), qPrintable(error));
-        if (change == QLatin1String("other book"))
+        if (change.startsWith(QLatin1String("other book")))
             QCOMPARE(book.storedNote(1), QString());
 
         // The book back at its place takes the note.
