@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// A plain text box's text as the reader typed it, and as the book holds it. Qt's plain text of a box
-// turns each no-break space into a blank, which would change a note (French
-// puts one inside « »); its raw text keeps them, with the line breaks as
-// Unicode separators, made LF here.
+// A plain text box's text as the reader typed it, and in the form the book
+// holds. Qt's plain text of a box turns each no-break space into a blank,
+// which would change a note (French puts one inside « »); its raw text keeps
+// them, with the line breaks as Unicode separators, made LF here.
 
 #include <QPlainTextEdit>
 #include <QString>
