@@ -579,6 +579,40 @@ void BookTable::reconnectForNotes()
     if (replaced) {
         m_file = *now;
         m_checkedWhole = false;
+        takeNotesOfTheFile();
+    }
+}
+
+void BookTable::takeNotesOfTheFile()
+{
+    // Rows still being read take their notes from the file the load reads.
+    if (m_load)
+        return;
+    try {
+        Statement read = m_db->prepare("SELECT ID, note, body FROM tblMain WHERE ID IN "
+                                       "(SELECT ID FROM tblMain GROUP BY ID HAVING count(*) = 1)");
+        const std::vector<int>& ids = m_rows.ids; // in ID order
+        while (read.step()) {
+            const qint64 id = read.columnInt64(0);
+            const auto [first, last] = std::equal_range(ids.begin(), ids.end(), id);
+            if (last - first != 1)
+                continue;
+            const int row = int(first - ids.begin());
+            if (m_pending.count(row) || read.columnText(2) != m_rows.bodies.text(row))
+                continue;
+            const QString note = read.columnIsNull(1) ? QString() : QString::fromUtf8(read.columnText(1));
+            const auto held = m_rows.notes.find(row);
+            if (held != m_rows.notes.end() ? held->second == note && !note.isNull() : note.isNull())
+                continue;
+            if (note.isNull())
+                m_rows.notes.erase(row);
+            else
+                m_rows.notes.insert_or_assign(row, note);
+            if (m_notesFolded)
+                m_foldedNotes.setRow(row, note.toUtf8());
+        }
+    } catch (const BookError&) {
+        // The notes shown stay as they were; a write still compares with the file.
     }
 }
 

@@ -175,6 +175,11 @@ private:
     // Connects again to the book's place where this connection cannot take
     // the notes there; throws BookError when the place holds no file.
     void reconnectForNotes();
+    // After another file came to the book's place: its notes, where its
+    // sections read as this table's do, are the notes from now on (a sync
+    // tool brings those written on another machine); a note that waits to
+    // be written stays as typed.
+    void takeNotesOfTheFile();
     FileIdentity m_file;
     // Makes the bodies' pair summary while nothing else wants the cores;
     // last, so that it is stopped and joined before the rows go.

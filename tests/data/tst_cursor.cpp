@@ -459,6 +459,7 @@ private Q_SLOTS:
         if (change == QLatin1String("copy noted")) {
             Database elsewhere(beside, Database::Mode::ReadWrite);
             elsewhere.exec("UPDATE tblMain SET note = 'from the other machine' WHERE ID = 1");
+            elsewhere.exec("UPDATE tblMain SET note = 'four, as the other machine has it' WHERE ID = 4");
         }
         if (change == QLatin1String("other book over it")) {
             QFile over(book.path());
@@ -476,6 +477,9 @@ private Q_SLOTS:
         if (refusal.isEmpty()) {
             QVERIFY(cursor->flushNote());
             QCOMPARE(book.storedNote(1), stored);
+            // The other notes shown are those of the file now there.
+            cursor->setAbsolutePosition(3);
+            QCOMPARE(cursor->note(), book.storedNote(4));
             return;
         }
         QString error;
