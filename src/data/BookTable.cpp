@@ -549,7 +549,7 @@ std::optional<BookTable::FileIdentity> BookTable::identityAt(const QString& path
     return FileIdentity { quint64(at.st_dev), quint64(at.st_ino) };
 }
 
-void BookTable::reconnectForNotes()
+void BookTable::reconnectForNotes(int shownRow)
 {
     const std::optional<FileIdentity> now = identityAt(m_path);
     if (!now)
@@ -579,11 +579,11 @@ void BookTable::reconnectForNotes()
     if (replaced) {
         m_file = *now;
         m_checkedWhole = false;
-        takeNotesOfTheFile();
+        takeNotesOfTheFile(shownRow);
     }
 }
 
-void BookTable::takeNotesOfTheFile()
+void BookTable::takeNotesOfTheFile(int shownRow)
 {
     // Rows still being read take their notes from the file the load reads.
     if (m_load)
@@ -598,7 +598,7 @@ void BookTable::takeNotesOfTheFile()
             if (last - first != 1)
                 continue;
             const int row = int(first - ids.begin());
-            if (m_pending.count(row) || read.columnText(2) != m_rows.bodies.text(row))
+            if (row == shownRow || m_pending.count(row) || read.columnText(2) != m_rows.bodies.text(row))
                 continue;
             const QString note = read.columnIsNull(1) ? QString() : QString::fromUtf8(read.columnText(1));
             const auto held = m_rows.notes.find(row);
@@ -616,12 +616,12 @@ void BookTable::takeNotesOfTheFile()
     }
 }
 
-bool BookTable::flushPending(QString* error)
+bool BookTable::flushPending(QString* error, int shownRow)
 {
     if (m_pending.empty())
         return true;
     try {
-        reconnectForNotes();
+        reconnectForNotes(shownRow);
     } catch (const BookError& failure) {
         if (error)
             *error = failure.message();

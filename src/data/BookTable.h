@@ -71,7 +71,8 @@ public:
     // has, nothing is lost: the note becomes the other text, an empty line
     // and this one, and the merge is listed for takeMerged(). A note whose
     // write fails stays pending. Returns false with the first error in *error.
-    bool flushPending(QString* error);
+    // shownRow is the row whose note the reader sees (none: -1).
+    bool flushPending(QString* error, int shownRow = -1);
 
     // A note that another program had changed under a pending one.
     struct MergedNote {
@@ -174,12 +175,14 @@ private:
     static std::optional<FileIdentity> identityAt(const QString& path);
     // Connects again to the book's place where this connection cannot take
     // the notes there; throws BookError when the place holds no file.
-    void reconnectForNotes();
+    void reconnectForNotes(int shownRow);
     // After another file came to the book's place: its notes, where its
     // sections read as this table's do, are the notes from now on (a sync
-    // tool brings those written on another machine); a note that waits to
-    // be written stays as typed.
-    void takeNotesOfTheFile();
+    // tool brings those written on another machine). A note that waits to
+    // be written stays as typed, and so does the one the reader sees: an
+    // edit of it goes on from what the reader saw, and is merged with the
+    // file's.
+    void takeNotesOfTheFile(int shownRow);
     FileIdentity m_file;
     // Makes the bodies' pair summary while nothing else wants the cores;
     // last, so that it is stopped and joined before the rows go.

@@ -181,7 +181,7 @@ void RecordCursor::leaveRecord()
 
 bool RecordCursor::flushTable(QString* error)
 {
-    const bool written = m_table->flushPending(error);
+    const bool written = m_table->flushPending(error, rowAt(m_position));
     for (const BookTable::MergedNote& merged : m_table->takeMerged())
         Q_EMIT noteMerged(m_table->id(merged.row), m_table->roman(merged.row), m_table->page(merged.row));
     return written;

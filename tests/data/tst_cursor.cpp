@@ -497,6 +497,36 @@ private Q_SLOTS:
         QCOMPARE(book.storedNote(1), QStringLiteral("after"));
     }
 
+    // The note on the section the reader sees stays the one shown when the
+    // book's file is replaced: an edit of it is merged with the new file's,
+    // not written over it.
+    void shownNoteIsMergedAfterAReplacement()
+    {
+        BookFixture book(smallBook());
+        auto cursor = openCursor(book);
+        const QString backup = book.folder() + QStringLiteral("/backup.mdb");
+        QVERIFY(QFile::copy(book.path(), backup));
+        {
+            Database elsewhere(backup, Database::Mode::ReadWrite);
+            elsewhere.exec("UPDATE tblMain SET note = 'four, as the other machine has it' WHERE ID = 4");
+        }
+        // A note on section 1 waits while the book is away; the reader goes on to section 4.
+        QVERIFY(QFile::remove(book.path()));
+        cursor->editNote(QStringLiteral("first"));
+        QVERIFY(!cursor->flushNote());
+        cursor->setAbsolutePosition(3);
+        QCOMPARE(cursor->note(), QStringLiteral("A note on four."));
+
+        QVERIFY(QFile::rename(backup, book.path()));
+        QVERIFY(cursor->flushNote());
+        QCOMPARE(book.storedNote(1), QStringLiteral("first"));
+        QCOMPARE(cursor->note(), QStringLiteral("A note on four.")); // as the box shows it
+        cursor->editNote(QStringLiteral("A note on four, and mine."));
+        QVERIFY(cursor->flushNote());
+        QCOMPARE(book.storedNote(4),
+            QStringLiteral("four, as the other machine has it\r\n\r\nA note on four, and mine."));
+    }
+
     // A note goes to its own record and to no other; when that cannot be done
     // the write fails, is reported, and the text stays pending.
     void noteWriteMustHitOneRecord_data()
