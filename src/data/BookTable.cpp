@@ -565,11 +565,15 @@ void BookTable::reconnectForNotes(int shownRow)
     std::unique_ptr<Database> reopened;
     try {
         reopened = std::make_unique<Database>(m_path, Database::Mode::ReadWrite);
+        // SQLite takes an empty file (a sync tool's conflict, say) for an
+        // empty database: the columns a book has tell.
+        if (replaced)
+            reopened->prepare(kReadAll);
     } catch (const BookError& failure) {
         if (!replaced)
             return; // still not to be opened: the write fails and says so
-        throw BookError(QStringLiteral("The book file %1 was replaced while Corvessa had it open, and the "
-                                       "file now there cannot be opened: %2")
+        throw BookError(QStringLiteral("The book file %1 was replaced while Corvessa had it open, by a file "
+                                       "that is not a book to write to: %2")
                             .arg(QDir::toNativeSeparators(m_path), failure.message()));
     }
     if (!replaced && sqlite3_db_readonly(reopened->handle(), "main") == 1)

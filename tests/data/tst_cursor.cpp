@@ -437,6 +437,8 @@ private Q_SLOTS:
         QTest::newRow("another book copied over it")
             << QStringLiteral("other book over it") << none << otherwise;
         QTest::newRow("moved away") << QStringLiteral("nothing") << none << QStringLiteral("no longer there");
+        QTest::newRow("an empty file put in its place")
+            << QStringLiteral("empty file") << none << QStringLiteral("not a book to write to");
     }
     void noteFollowsTheFileAtTheBooksPlace()
     {
@@ -469,8 +471,12 @@ private Q_SLOTS:
             QVERIFY(over.write(from.readAll()) > 0);
         } else {
             QVERIFY(QFile::remove(book.path()));
-            if (change != QLatin1String("nothing"))
+            if (change == QLatin1String("empty file")) {
+                QFile empty(book.path());
+                QVERIFY(empty.open(QIODevice::WriteOnly));
+            } else if (change != QLatin1String("nothing")) {
                 QVERIFY(QFile::rename(beside, book.path()));
+            }
         }
 
         cursor->editNote(QStringLiteral("after"));
@@ -488,6 +494,8 @@ private Q_SLOTS:
         QVERIFY2(error.contains(refusal), qPrintable(error));
         if (change.startsWith(QLatin1String("other book")))
             QCOMPARE(book.storedNote(1), QString());
+        if (change == QLatin1String("empty file"))
+            QCOMPARE(QFileInfo(book.path()).size(), 0); // left as it was
 
         // The book back at its place takes the note.
         QFile::remove(book.path());
