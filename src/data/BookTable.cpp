@@ -59,6 +59,21 @@ void appendRow(const Statement& read, BookTable::Rows& rows)
     rows.romanNull.push_back(read.columnIsNull(4));
 }
 
+// The connection notes are written through: a note the reader typed must
+// survive a power cut once written.
+std::unique_ptr<Database> notesConnection(const QString& path)
+{
+    auto db = std::make_unique<Database>(path, Database::Mode::ReadWrite);
+    db->exec("PRAGMA synchronous = FULL");
+    return db;
+}
+
+// The same note, a Null note (none) told from an empty one.
+bool sameNote(const QString& a, const QString& b)
+{
+    return a == b && a.isNull() == b.isNull();
+}
+
 QString textAt(
     const QByteArray& text, const std::vector<qsizetype>& start, const std::vector<char>& isNull, int row)
 {
@@ -190,9 +205,7 @@ std::shared_ptr<BookTable> BookTable::open(const QString& path)
     table->m_path = path;
     bool more = false;
     try {
-        table->m_db = std::make_unique<Database>(path, Database::Mode::ReadWrite);
-        // A note the reader typed must survive a power cut once written.
-        table->m_db->exec("PRAGMA synchronous = FULL");
+        table->m_db = notesConnection(path);
         table->m_file = identityAt(path).value_or(FileIdentity {});
         // Names the columns the program relies on, so a file without them is
         // refused here, before anything is shown or written.
@@ -522,11 +535,16 @@ void BookTable::setNote(int row, const QString& text)
     // The first edit since the last write remembers what the book held then.
     const auto pending = m_pending.find(row);
     const QString base = pending == m_pending.end() ? note(row) : pending->second.base;
+    holdNote(row, text);
+    m_pending[row] = PendingNote { text, base };
+}
+
+void BookTable::holdNote(int row, const QString& text)
+{
     if (text.isNull())
         m_rows.notes.erase(row);
     else
         m_rows.notes.insert_or_assign(row, text);
-    m_pending[row] = PendingNote { text, base };
     if (m_notesFolded)
         m_foldedNotes.setRow(row, text.toUtf8());
 }
@@ -556,34 +574,35 @@ void BookTable::reconnectForNotes(int shownRow)
         throw BookError(QStringLiteral("The book file %1 is no longer there: it was moved or deleted while "
                                        "Corvessa had it open.")
                             .arg(QDir::toNativeSeparators(m_path)));
-    const bool replaced = *now != m_file;
-    // SQLite opens a write-protected book for reading alone, and that
-    // connection stays so: once the file can be written (the reader has
-    // changed its rights), a connection of its own takes the notes.
-    if (!replaced && sqlite3_db_readonly(m_db->handle(), "main") != 1)
-        return;
-    std::unique_ptr<Database> reopened;
-    try {
-        reopened = std::make_unique<Database>(m_path, Database::Mode::ReadWrite);
-        // SQLite takes an empty file (a sync tool's conflict, say) for an
-        // empty database: the columns a book has tell.
-        if (replaced)
-            reopened->prepare(kReadAll);
-    } catch (const BookError& failure) {
-        if (!replaced)
-            return; // still not to be opened: the write fails and says so
-        throw BookError(QStringLiteral("The book file %1 was replaced while Corvessa had it open, by a file "
-                                       "that is not a book to write to: %2")
-                            .arg(QDir::toNativeSeparators(m_path), failure.message()));
-    }
-    if (!replaced && sqlite3_db_readonly(reopened->handle(), "main") == 1)
-        return;
-    reopened->exec("PRAGMA synchronous = FULL");
-    m_db = std::move(reopened);
-    if (replaced) {
+    if (*now != m_file) {
+        std::unique_ptr<Database> there;
+        try {
+            there = notesConnection(m_path);
+            // SQLite takes an empty file (a sync tool's conflict, say) for
+            // an empty database: the columns a book has tell.
+            there->prepare(kReadAll);
+        } catch (const BookError& failure) {
+            throw BookError(QStringLiteral("The book file %1 was replaced while Corvessa had it open, by a "
+                                           "file that is not a book to write to: %2")
+                                .arg(QDir::toNativeSeparators(m_path), failure.message()));
+        }
+        m_db = std::move(there);
         m_file = *now;
         m_checkedWhole = false;
         takeNotesOfTheFile(shownRow);
+        return;
+    }
+    // SQLite opens a write-protected book for reading alone, and that
+    // connection stays so: once the file can be written (the reader has
+    // changed its rights), a connection of its own takes the notes.
+    if (sqlite3_db_readonly(m_db->handle(), "main") != 1)
+        return;
+    try {
+        std::unique_ptr<Database> again = notesConnection(m_path);
+        if (sqlite3_db_readonly(again->handle(), "main") == 0)
+            m_db = std::move(again);
+    } catch (const BookError&) {
+        // Still not to be opened: the write fails and says so.
     }
 }
 
@@ -604,16 +623,9 @@ void BookTable::takeNotesOfTheFile(int shownRow)
             const int row = int(first - ids.begin());
             if (row == shownRow || m_pending.count(row) || read.columnText(2) != m_rows.bodies.text(row))
                 continue;
-            const QString note = read.columnIsNull(1) ? QString() : QString::fromUtf8(read.columnText(1));
-            const auto held = m_rows.notes.find(row);
-            if (held != m_rows.notes.end() ? held->second == note && !note.isNull() : note.isNull())
-                continue;
-            if (note.isNull())
-                m_rows.notes.erase(row);
-            else
-                m_rows.notes.insert_or_assign(row, note);
-            if (m_notesFolded)
-                m_foldedNotes.setRow(row, note.toUtf8());
+            const QString there = read.columnIsNull(1) ? QString() : QString::fromUtf8(read.columnText(1));
+            if (!sameNote(there, note(row)))
+                holdNote(row, there);
         }
     } catch (const BookError&) {
         // The notes shown stay as they were; a write still compares with the file.
@@ -673,7 +685,7 @@ bool BookTable::flushPending(QString* error, int shownRow)
                     const QString inBook
                         = read.columnIsNull(0) ? QString() : QString::fromUtf8(read.columnText(0));
                     const QString& base = it->second.base;
-                    const bool unchanged = inBook == base && inBook.isNull() == base.isNull();
+                    const bool unchanged = sameNote(inBook, base);
                     // Another program's text is kept unless it is what this
                     // one writes anyway, or nothing at all.
                     if (!unchanged && !inBook.isEmpty() && inBook != text) {
@@ -697,9 +709,7 @@ bool BookTable::flushPending(QString* error, int shownRow)
                                   .arg(m_rows.ids[size_t(it->first)]));
                 m_db->exec("COMMIT");
                 if (merged) {
-                    m_rows.notes.insert_or_assign(row, merged->kept);
-                    if (m_notesFolded)
-                        m_foldedNotes.setRow(row, merged->kept.toUtf8());
+                    holdNote(row, merged->kept);
                     m_merged.push_back(*merged);
                 }
             } catch (const BookError&) {

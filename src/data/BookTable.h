@@ -183,6 +183,8 @@ private:
     // edit of it goes on from what the reader saw, and is merged with the
     // file's.
     void takeNotesOfTheFile(int shownRow);
+    // The note in memory, and in the folded copy the note search reads.
+    void holdNote(int row, const QString& text);
     FileIdentity m_file;
     // Makes the bodies' pair summary while nothing else wants the cores;
     // last, so that it is stopped and joined before the rows go.

@@ -181,9 +181,18 @@ void RecordCursor::leaveRecord()
 
 bool RecordCursor::flushTable(QString* error)
 {
-    const bool written = m_table->flushPending(error, rowAt(m_position));
+    QString failure;
+    const bool written = m_table->flushPending(&failure, rowAt(m_position));
     for (const BookTable::MergedNote& merged : m_table->takeMerged())
         Q_EMIT noteMerged(m_table->id(merged.row), m_table->roman(merged.row), m_table->page(merged.row));
+    if (written) {
+        m_sinceFailure.invalidate();
+    } else {
+        m_sinceFailure.start();
+        m_lastFailure = failure;
+    }
+    if (error)
+        *error = failure;
     return written;
 }
 
@@ -192,11 +201,8 @@ void RecordCursor::writePending(bool report)
     QString error;
     if (flushTable(&error)) {
         m_failureReported = false;
-        m_sinceFailure.invalidate();
         return;
     }
-    m_sinceFailure.start();
-    m_lastFailure = error;
     // One message per failing edit, however many moves retry the write.
     if (report && !m_failureReported) {
         m_failureReported = true;
@@ -454,15 +460,5 @@ bool RecordCursor::flushNote(QString* error)
 {
     if (!m_table || !m_table->hasPending())
         return true;
-    QString failure;
-    const bool written = flushTable(&failure);
-    if (written) {
-        m_sinceFailure.invalidate();
-    } else {
-        m_sinceFailure.start();
-        m_lastFailure = failure;
-    }
-    if (error)
-        *error = failure;
-    return written;
+    return flushTable(error);
 }

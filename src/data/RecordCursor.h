@@ -134,6 +134,7 @@ private:
     void leaveRecord();
     void writePending(bool report);
     void find(const QString& criteria, int from, int step);
+    // Writes what is pending and keeps when and why a write last failed.
     bool flushTable(QString* error);
     const Criteria& findCriteria(const QString& text);
     int scan(const Criteria& criteria, int from, int step) const; // the position found, or -1
