@@ -25,3 +25,12 @@ inline bool carriesNote(const BookRecord& record)
             return true;
     return false;
 }
+
+// A text with LF line ends: the program ends a typed note's lines with CR LF,
+// older copies and other tools with LF, old Macs with CR.
+inline QByteArray withLfLines(QByteArray text)
+{
+    text.replace("\r\n", "\n");
+    text.replace('\r', '\n');
+    return text;
+}

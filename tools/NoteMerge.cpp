@@ -27,10 +27,7 @@ QString excerpt(const QByteArray& note)
 // older copies and other tools LF) are the same note.
 bool sameLines(const QByteArray& a, const QByteArray& b)
 {
-    if (a == b)
-        return true;
-    const auto lines = [](QByteArray text) { return text.replace("\r\n", "\n").replace('\r', '\n'); };
-    return lines(a) == lines(b);
+    return a == b || withLfLines(a) == withLfLines(b);
 }
 
 // A consistent copy of the book in the temporary file, through SQLite's own

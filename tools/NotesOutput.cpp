@@ -5,19 +5,11 @@
 
 namespace {
 
-// Markdown keeps line breaks as LF; notes typed on Windows hold CR LF.
-QByteArray lines(QByteArray text)
-{
-    text.replace("\r\n", "\n");
-    text.replace('\r', '\n');
-    return text;
-}
-
 // Each line of the body as a quotation, so the reader's note stands apart.
 QByteArray quotation(const QByteArray& body)
 {
     QByteArray result;
-    for (const QByteArray& line : lines(body).split('\n'))
+    for (const QByteArray& line : withLfLines(body).split('\n'))
         result += line.isEmpty() ? QByteArray(">\n") : "> " + line + '\n';
     return result;
 }
@@ -52,13 +44,13 @@ QByteArray NotesOutput::markdown(const std::vector<BookRecord>& noted, const QSt
     for (const BookRecord& record : noted) {
         result += "\n## ";
         if (record.roman && !record.roman->trimmed().isEmpty())
-            result += "Section " + lines(*record.roman).replace('\n', ' ') + ", page ";
+            result += "Section " + withLfLines(*record.roman).replace('\n', ' ') + ", page ";
         else
             result += "Page ";
         result += QByteArray::number(record.page) + " (ID " + QByteArray::number(record.id) + ")\n\n";
         if (record.body && !record.body->isEmpty())
             result += quotation(*record.body) + '\n';
-        result += lines(record.note.value_or(QByteArray())).trimmed() + '\n';
+        result += withLfLines(record.note.value_or(QByteArray())).trimmed() + '\n';
     }
     return result;
 }

@@ -19,8 +19,13 @@ inline QString boxText(const QPlainTextEdit& box)
     return text;
 }
 
-// The book's lines end with CR LF; a box holds one LF per break.
+// The book's lines end with CR LF; a box holds one LF per break, and is
+// given LF alone.
 inline QString withCrLf(QString boxed)
 {
     return boxed.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+}
+inline QString forBox(QString stored)
+{
+    return stored.replace(QLatin1String("\r\n"), QLatin1String("\n"));
 }

@@ -2,6 +2,7 @@
 #include "PrintText.h"
 
 #include "AppContext.h"
+#include "BoxText.h"
 #include "CommonDialog.h"
 #include "PrintSink.h"
 #include "Prompter.h"
@@ -41,10 +42,7 @@ void PrintText(AppContext& ctx, const QString& text)
     {
         auto surface = std::make_unique<frmPrint>();
         surface->show();
-        // The box keeps one character per line break.
-        QString boxText = text;
-        boxText.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        surface->txtPrint->setPlainText(boxText);
+        surface->txtPrint->setPlainText(forBox(text));
         QApplication::processEvents();
 
         const frmPrint* drawn = surface.get();

@@ -19,17 +19,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-namespace {
-// Line breaks of the composed text are CR LF; the page box keeps one
-// character per break, so it is given LF alone.
-QString forTextBox(const QString& text)
-{
-    QString box = text;
-    box.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return box;
-}
-}
-
 PageView::PageView(AppContext& context, Book& book, PageWidgets widgets, QObject* parent)
     : QObject(parent)
     , m_ctx(context)
@@ -107,7 +96,7 @@ void PageView::WriteTextToScreen()
         // first section, so nothing else hears of a move.
         const ComposedPage page = m_book.composePage(m_ctx.display().ParagraphsPerPage);
         m_pageText = PageText::limit(page.text);
-        const QString shown = forTextBox(m_pageText);
+        const QString shown = forBox(m_pageText);
         QTextDocument* document = m_w.txtMain->document();
         if (shown == m_shown && document->revision() == m_shownRevision) {
             // The page already shown (a find that found nothing puts the
