@@ -68,6 +68,12 @@ std::unique_ptr<Database> notesConnection(const QString& path)
     return db;
 }
 
+// A book's file as a message names it: in full, though it was given relative.
+QString shownPath(const QString& path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
 // The same note, a Null note (none) told from an empty one.
 bool sameNote(const QString& a, const QString& b)
 {
@@ -573,7 +579,7 @@ void BookTable::reconnectForNotes(int shownRow)
     if (!now)
         throw BookError(QStringLiteral("The book file %1 is no longer there: it was moved or deleted while "
                                        "Corvessa had it open.")
-                            .arg(QDir::toNativeSeparators(m_path)));
+                            .arg(shownPath(m_path)));
     if (*now != m_file) {
         std::unique_ptr<Database> there;
         try {
@@ -584,7 +590,7 @@ void BookTable::reconnectForNotes(int shownRow)
         } catch (const BookError& failure) {
             throw BookError(QStringLiteral("The book file %1 was replaced while Corvessa had it open, by a "
                                            "file that is not a book to write to: %2")
-                                .arg(QDir::toNativeSeparators(m_path), failure.message()));
+                                .arg(shownPath(m_path), failure.message()));
         }
         m_db = std::move(there);
         m_file = *now;
@@ -681,7 +687,7 @@ bool BookTable::flushPending(QString* error, int shownRow)
                                            "file %2 than when Corvessa read it (the file was replaced or "
                                            "changed while open), so the note is not written into it.")
                                 .arg(id)
-                                .arg(QDir::toNativeSeparators(m_path)));
+                                .arg(shownPath(m_path)));
                     const QString inBook
                         = read.columnIsNull(0) ? QString() : QString::fromUtf8(read.columnText(0));
                     const QString& base = it->second.base;
