@@ -55,8 +55,8 @@ MainLayout MainFormResize(const MainLayout& current, const TwipsRect& client, bo
         l.cmdBar.top = l.txtNote.top - l.cmdBar.height;
     } else {
         setSize(l.txtMain.height, l.famHidden.height - belowPage);
-        l.txtNote.left = kOutOfSight;
-        l.cmdBar.left = kOutOfSight;
+        l.txtNote.left = outOfSightLeft(l.txtNote.width);
+        l.cmdBar.left = outOfSightLeft(l.cmdBar.width);
     }
     return l;
 }

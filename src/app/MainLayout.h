@@ -30,6 +30,17 @@ struct MainLayout {
 
 // Where a pane that is switched off goes: out of sight, still loaded.
 inline constexpr int kOutOfSight = -20000;
+// The left that puts a control of that width out of sight: kOutOfSight, or
+// further left for one wider than it (a wide window's note box would
+// otherwise still show its right end).
+constexpr int outOfSightLeft(int width)
+{
+    return width > -kOutOfSight ? -width : kOutOfSight;
+}
+inline constexpr bool isOutOfSight(const TwipsRect& r)
+{
+    return r.left + r.width <= 0;
+}
 
 // Lays the window out for a client area (twips) from the current layout:
 // each assignment stands on its own, and one that would give a negative width

@@ -51,7 +51,7 @@ void frmMain::applyLayout(const MainLayout& layout)
 
     // A note box out of sight stays loaded and bound, but the keyboard must
     // not wander into it: the reader would type where nothing shows.
-    const bool noteInSight = layout.txtNote.left != kOutOfSight;
+    const bool noteInSight = !isOutOfSight(layout.txtNote);
     if (!noteInSight && txtNote->hasFocus())
         txtMain->setFocus(Qt::OtherFocusReason);
     txtNote->setFocusPolicy(noteInSight ? Qt::StrongFocus : Qt::NoFocus);

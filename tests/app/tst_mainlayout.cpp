@@ -155,6 +155,30 @@ private Q_SLOTS:
         }
     }
 
+    // A window wider than the out-of-sight distance: the pane it showed goes
+    // wholly out of sight, not just 20000 twips to the left with its right
+    // end still over the page.
+    void wideNoteGoesWhollyOutOfSight()
+    {
+        MainHarness h;
+        QVERIFY(h.show(QSize(1800, 700)));
+        frmMain& w = *h.window;
+        QVERIFY(w.controls().txtNote->width() > Twips::toPixels(20000));
+        QAction* item = w.controls().mnuView[2];
+
+        item->trigger();
+        for (const QWidget* pane :
+            std::initializer_list<const QWidget*> { w.controls().txtNote, w.controls().cmdBar })
+            QVERIFY2(pane->geometry().right() < 0, qPrintable(pane->objectName()));
+        QCOMPARE(w.controls().txtMain->height(), Twips::toPixels(w.layoutTwips().famHidden.height - 225));
+        QVERIFY(!(w.controls().txtNote->focusPolicy() & Qt::TabFocus));
+
+        item->trigger();
+        QCOMPARE(w.controls().txtNote->x(), w.controls().txtMain->x());
+        QCOMPARE(w.controls().txtNote->width(), w.controls().txtMain->width());
+        QVERIFY(w.controls().txtNote->focusPolicy() & Qt::TabFocus);
+    }
+
     void minimumSize()
     {
         MainHarness h;
