@@ -38,4 +38,9 @@ void NoteBox::applyEmptyNoteRule()
     // binding takes it for the edit it is.
     QTextCursor cursor(document);
     cursor.insertText(QStringLiteral(" "));
+    // The caret stays before the blank, as in a box whose text was set to it:
+    // what the reader types next does not begin with a blank.
+    QTextCursor caret = m_box->textCursor();
+    caret.setPosition(0);
+    m_box->setTextCursor(caret);
 }

@@ -68,6 +68,27 @@ private Q_SLOTS:
         QVERIFY(h.prompter.messages.isEmpty());
     }
 
+    // The reader empties the note, the mouse passes over it, and the reader
+    // types on: the blank stays after the text, out of sight.
+    void typingAfterTheBlankGoesBeforeIt()
+    {
+        NotesHarness h(notedBook());
+        QVERIFY(h.loaded && h.opened);
+        QVERIFY(h.show());
+        h.standOn(2);
+        QPlainTextEdit* txtNote = h.window->controls().txtNote;
+        emptyBox(txtNote);
+        QTest::mouseMove(txtNote->viewport(), QPoint(20, 10));
+        QTest::mouseMove(txtNote->viewport(), QPoint(30, 12));
+        QCOMPARE(txtNote->toPlainText(), QStringLiteral(" "));
+        QTest::keyClicks(txtNote, QStringLiteral("Hello"));
+        QCOMPARE(txtNote->toPlainText(), QStringLiteral("Hello "));
+
+        h.cursor().moveNext();
+        QCOMPARE(h.book.storedNote(2), QStringLiteral("Hello "));
+        QVERIFY(h.prompter.messages.isEmpty());
+    }
+
     void otherTextIsLeftAlone_data()
     {
         QTest::addColumn<QString>("typed");
