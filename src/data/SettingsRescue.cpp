@@ -61,6 +61,13 @@ template <typename Each> void eachLine(const QByteArray& bytes, Each each)
     }
 }
 
+// Windows editors begin a UTF-8 file with a byte-order mark, which QSettings
+// passes over; so does the rescue, or the first section would be no section.
+QByteArray withoutByteOrderMark(const QByteArray& bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+}
+
 QString native(const QString& path)
 {
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
@@ -68,8 +75,9 @@ QString native(const QString& path)
 
 }
 
-QString SettingsRescue::problemOf(const QByteArray& bytes)
+QString SettingsRescue::problemOf(const QByteArray& file)
 {
+    const QByteArray bytes = withoutByteOrderMark(file);
     if (bytes.size() > kLargestFile)
         return QStringLiteral("it is %1 bytes long, far more than settings take").arg(bytes.size());
     QString problem;
@@ -89,10 +97,10 @@ QString SettingsRescue::problemOf(const QByteArray& bytes)
     return problem;
 }
 
-QByteArray SettingsRescue::carriedOver(const QByteArray& bytes)
+QByteArray SettingsRescue::carriedOver(const QByteArray& file)
 {
     QByteArray kept;
-    eachLine(bytes, [&kept](QByteArrayView whole) {
+    eachLine(withoutByteOrderMark(file), [&kept](QByteArrayView whole) {
         const QByteArrayView line = withoutEnd(whole);
         // Blank lines carry nothing; and what is carried must itself be a
         // file that is kept next time.

@@ -526,6 +526,12 @@ private Q_SLOTS:
         QTest::newRow("UTF-8 text is text")
             << QByteArray("[Settings]\nCommunityname=K\xC3\xB6ln\n") << QString()
             << QByteArray("[Settings]\nCommunityname=K\xC3\xB6ln\n");
+        QTest::newRow("a byte-order mark, as Windows editors write")
+            << QByteArray("\xEF\xBB\xBF[Settings]\r\nForeColor=255\r\n") << QString()
+            << QByteArray("[Settings]\nForeColor=255\n");
+        QTest::newRow("a byte-order mark before a damaged file")
+            << QByteArray("\xEF\xBB\xBF[Settings]\nthis is prose\nForeColor=255\n")
+            << QStringLiteral("not settings") << QByteArray("[Settings]\nForeColor=255\n");
         QTest::newRow("Latin-1 carried as UTF-8")
             << QByteArray("[Settings]\nCommunityname=K\xF6ln\n") << QStringLiteral("another code page")
             << QByteArray("[Settings]\nCommunityname=K\xC3\xB6ln\n");
@@ -562,6 +568,15 @@ private Q_SLOTS:
         QSettings parsed(again, QSettings::IniFormat);
         parsed.allKeys();
         QCOMPARE(parsed.status(), QSettings::NoError);
+        if (!problem.isEmpty())
+            return;
+        // A file kept as it is reads as its carried copy does.
+        const QString kept = dir.filePath(QStringLiteral("kept.ini"));
+        writeFile(kept, bytes);
+        QSettings original(kept, QSettings::IniFormat);
+        QCOMPARE(original.allKeys(), parsed.allKeys());
+        for (const QString& key : parsed.allKeys())
+            QCOMPARE(original.value(key), parsed.value(key));
     }
 
     // Where the file cannot be moved aside it is left alone, and the run's
