@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QStringDecoder>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -66,6 +67,24 @@ template <typename Each> void eachLine(const QByteArray& bytes, Each each)
 QByteArray withoutByteOrderMark(const QByteArray& bytes)
 {
     return bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+}
+
+// Quoting and escapes that QSettings cannot parse. It reads past a
+// byte-order mark but calls the file malformed for it, so the file is
+// checked without one.
+bool parsesWhole(const QString& path, const QByteArray& bytes)
+{
+    QString checked = path;
+    QTemporaryFile copy;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        const QByteArray rest = withoutByteOrderMark(bytes);
+        if (!copy.open() || copy.write(rest) != rest.size() || !copy.flush())
+            return true; // nothing to check it in; the load reads it as QSettings can
+        checked = copy.fileName();
+    }
+    QSettings parsed(checked, QSettings::IniFormat);
+    parsed.allKeys();
+    return parsed.status() != QSettings::FormatError;
 }
 
 QString native(const QString& path)
@@ -130,13 +149,8 @@ SettingsRescue::Outcome SettingsRescue::rescue(const QString& path, const QDateT
     const QByteArray bytes = file.read(kLargestFile + 1);
     file.close();
     QString problem = problemOf(bytes);
-    if (problem.isEmpty()) {
-        // Quoting and escapes that QSettings cannot parse.
-        QSettings parsed(path, QSettings::IniFormat);
-        parsed.allKeys();
-        if (parsed.status() == QSettings::FormatError)
-            problem = QStringLiteral("it holds lines that are not settings");
-    }
+    if (problem.isEmpty() && !parsesWhole(path, bytes))
+        problem = QStringLiteral("it holds lines that are not settings");
     if (problem.isEmpty())
         return {};
 

@@ -571,8 +571,11 @@ private Q_SLOTS:
         if (!problem.isEmpty())
             return;
         // A file kept as it is reads as its carried copy does.
+        // (The check comes first: QSettings keeps what it parsed of a file.)
         const QString kept = dir.filePath(QStringLiteral("kept.ini"));
         writeFile(kept, bytes);
+        QCOMPARE(SettingsStore(kept).setAsideIfUnreadable(), QString());
+        QCOMPARE(readFile(kept), bytes);
         QSettings original(kept, QSettings::IniFormat);
         QCOMPARE(original.allKeys(), parsed.allKeys());
         for (const QString& key : parsed.allKeys())
