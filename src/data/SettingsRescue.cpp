@@ -122,9 +122,11 @@ QByteArray SettingsRescue::carriedOver(const QByteArray& file)
     eachLine(withoutByteOrderMark(file), [&kept](QByteArrayView whole) {
         const QByteArrayView line = withoutEnd(whole);
         // Blank lines carry nothing; and what is carried must itself be a
-        // file that is kept next time.
+        // file that is kept next time (a line after the first that begins
+        // with a byte-order mark would begin the new file with one).
         if (line.trimmed().isEmpty() || line.size() > kLongestLine || hasControl(line)
-            || !isSettingsLine(line) || kept.size() + line.size() + 1 > kLargestFile)
+            || !isSettingsLine(line) || line.startsWith("\xEF\xBB\xBF")
+            || kept.size() + line.size() + 1 > kLargestFile)
             return;
         if (isUtf8(line)) {
             kept += line;

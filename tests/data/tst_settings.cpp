@@ -532,6 +532,9 @@ private Q_SLOTS:
         QTest::newRow("a byte-order mark before a damaged file")
             << QByteArray("\xEF\xBB\xBF[Settings]\nthis is prose\nForeColor=255\n")
             << QStringLiteral("not settings") << QByteArray("[Settings]\nForeColor=255\n");
+        QTest::newRow("a byte-order mark that begins a later line")
+            << QByteArray("prose\n\xEF\xBB\xBF=\n[Settings]\nFontSize=9\n") << QStringLiteral("not settings")
+            << QByteArray("[Settings]\nFontSize=9\n");
         QTest::newRow("Latin-1 carried as UTF-8")
             << QByteArray("[Settings]\nCommunityname=K\xF6ln\n") << QStringLiteral("another code page")
             << QByteArray("[Settings]\nCommunityname=K\xC3\xB6ln\n");
