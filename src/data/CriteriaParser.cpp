@@ -6,6 +6,7 @@
 #include "CriteriaError.h"
 #include "CriteriaNode.h"
 #include "FoldedColumn.h"
+#include "TextCut.h"
 
 #include <algorithm>
 
@@ -392,7 +393,7 @@ public:
             if (!field)
                 throw CriteriaError(QStringLiteral("Unknown field \"%1\" at character %2. The fields are ID, "
                                                    "page, body, note and roman.")
-                                        .arg(name.text.left(40))
+                                        .arg(firstUnits(name.text, 40))
                                         .arg(name.pos + 1));
             operand.kind = Operand::Kind::Field;
             operand.field = *field;
@@ -425,7 +426,7 @@ public:
             return QStringLiteral("the end");
         QString text = m_source.mid(token.pos, token.length).toString();
         if (text.size() > 40)
-            text = text.left(40) + QStringLiteral("…");
+            text = firstUnits(text, 40).toString() + QStringLiteral("…");
         return QLatin1Char('"') + text + QLatin1Char('"');
     }
 
@@ -537,7 +538,8 @@ std::optional<Criteria> Criteria::parseRecordSource(const QString& source)
         return parser.atEnd();
     };
     auto notUnderstood = [&] {
-        const QString shown = source.size() > 60 ? source.left(60) + QStringLiteral("…") : source;
+        const QString shown
+            = source.size() > 60 ? firstUnits(source, 60).toString() + QStringLiteral("…") : source;
         return CriteriaError(
             QStringLiteral("The record source \"%1\" is not understood: it must be tblMain, or "
                            "SELECT * FROM tblMain WHERE followed by a criteria.")

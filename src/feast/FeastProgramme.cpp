@@ -2,6 +2,7 @@
 #include "FeastProgramme.h"
 
 #include "Prompter.h"
+#include "TextCut.h"
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
@@ -32,7 +33,7 @@ QString feastTopicSource(const QString& topic)
 QString feastSelectItem(int page, const QString& body)
 {
     return QStringLiteral("Page: ") + QString::number(page) + QStringLiteral("    ")
-        + body.trimmed().left(kItemBodyLength) + QStringLiteral("...");
+        + firstCharacters(QStringView(body).trimmed(), kItemBodyLength).toString() + QStringLiteral("...");
 }
 
 QString feastWritingText(

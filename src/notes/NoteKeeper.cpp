@@ -13,6 +13,7 @@
 #include "Prompter.h"
 #include "RecordCursor.h"
 #include "SettingsStore.h"
+#include "TextCut.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -33,7 +34,7 @@ namespace {
 QString excerpt(const QString& text)
 {
     constexpr qsizetype shown = 200;
-    return text.size() > shown ? text.left(shown) + QStringLiteral("…") : text;
+    return text.size() > shown ? firstUnits(text, shown).toString() + QStringLiteral("…") : text;
 }
 
 // Asked so that the answer a reader gives by pressing Enter keeps the notes

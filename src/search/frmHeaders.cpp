@@ -6,6 +6,7 @@
 #include "CenterForm.h"
 #include "Prompter.h"
 #include "RecordCursor.h"
+#include "TextCut.h"
 #include "Twips.h"
 #include "WaitCursor.h"
 
@@ -20,19 +21,6 @@
 
 namespace {
 constexpr int kTextLength = 70;
-
-// The first count characters; a character outside the basic plane is one
-// character, never cut in two.
-QStringView firstCharacters(QStringView text, int count)
-{
-    qsizetype units = 0;
-    for (int taken = 0; taken < count && units < text.size(); ++taken) {
-        const bool pair
-            = text[units].isHighSurrogate() && units + 1 < text.size() && text[units + 1].isLowSurrogate();
-        units += pair ? 2 : 1;
-    }
-    return text.left(units);
-}
 }
 
 frmHeaders::frmHeaders(AppContext& context, RecordCursor& cursor, QWidget* owner)

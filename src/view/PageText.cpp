@@ -2,13 +2,14 @@
 #include "PageText.h"
 
 #include "Prompter.h"
+#include "TextCut.h"
 
 QString PageText::limit(const QString& built)
 {
     if (built.size() <= kMaxLength)
         return built;
-    return built.left(kMaxLength) + QStringLiteral("\r\n\r\n") + QStringLiteral("-----------------")
-        + QStringLiteral("\r\n")
+    return firstUnits(built, kMaxLength).toString() + QStringLiteral("\r\n\r\n")
+        + QStringLiteral("-----------------") + QStringLiteral("\r\n")
         + QStringLiteral(
             "WARNING: You requested more than 32,000 characters, which is more than can be displayed. "
             "This output has been truncated to 31500 characters.");

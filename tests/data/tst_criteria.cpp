@@ -161,6 +161,7 @@ private Q_SLOTS:
     void recordSource();
     void recordSourceRejects_data();
     void recordSourceRejects();
+    void longRecordSourceCutWhole();
     void foldedSearchAgreesWithMatcher_data();
     void foldedSearchAgreesWithMatcher();
     void foldedHitsStayInTheirRow();
@@ -662,6 +663,13 @@ void TestCriteria::criteriaRejects_data()
                                          << "pattern in quotes";
     QTest::newRow("backward pattern range") << "body LIKE '*[z-a]*'"
                                             << "\"z-a\"";
+    // Names and tokens are shown cut short, never inside a character (the
+    // message would hold '?' for its half).
+    QTest::newRow("long name cut at an emoji") << "[" + QString(39, QLatin1Char('a')) + "\U0001F600] = 1"
+                                               << "\"" + QString(39, QLatin1Char('a')) + "\" at";
+    QTest::newRow("long token cut at an emoji")
+        << "page = 40 '" + QString(38, QLatin1Char('a')) + "\U0001F600'"
+        << "\"'" + QString(38, QLatin1Char('a')) + "…\" at";
     QTest::newRow("nested too deep") << QString(500, QLatin1Char('(')) + "page = 1"
             + QString(500, QLatin1Char(')'))
                                      << "parentheses";
@@ -724,6 +732,14 @@ void TestCriteria::recordSourceRejects()
     QFETCH(QString, source);
     QVERIFY_THROWS_EXCEPTION(CriteriaError, Criteria::parseRecordSource(source));
     QVERIFY(!errorOf([&] { Criteria::parseRecordSource(source); }).isEmpty());
+}
+
+void TestCriteria::longRecordSourceCutWhole()
+{
+    const QString source
+        = "DELETE FROM tblMain WHERE body = '" + QString(25, QLatin1Char('x')) + "\U0001F600'";
+    const QString message = errorOf([&] { Criteria::parseRecordSource(source); });
+    QVERIFY2(message.contains(source.left(59) + "…\" is not understood"), qPrintable(message));
 }
 
 void TestCriteria::foldedSearchAgreesWithMatcher_data()

@@ -56,6 +56,28 @@ const QString kDone
 class TestFeastProgramme : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Seventy characters, a character outside the basic plane counted as
+    // one and never parted (as in the headers index).
+    void itemKeepsCharactersWhole_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("item");
+        const QString b69(69, QLatin1Char('B'));
+        QTest::newRow("the seventieth an emoji")
+            << b69 + QStringLiteral("\U0001F600 unity")
+            << QStringLiteral("Page: 7    ") + b69 + QStringLiteral("\U0001F600...");
+        QTest::newRow("an emoji first")
+            << QStringLiteral("\U0001F600") + b69 + QStringLiteral("CD")
+            << QStringLiteral("Page: 7    \U0001F600") + b69 + QStringLiteral("...");
+        QTest::newRow("short, blanks trimmed")
+            << QStringLiteral("  unity  ") << QStringLiteral("Page: 7    unity...");
+    }
+    void itemKeepsCharactersWhole()
+    {
+        QFETCH(QString, body);
+        QTEST(feastSelectItem(7, body), "item");
+    }
+
     void listOrderNotClickOrder()
     {
         FeastHarness h(BookFixture::numbered(12));

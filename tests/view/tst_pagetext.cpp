@@ -44,6 +44,26 @@ private Q_SLOTS:
                            "can be displayed. This output has been truncated to 31500 characters.")));
     }
 
+    // A character outside the basic plane is two units: the cut never parts
+    // it, or the page would show half of it and an export write '?'.
+    void lengthLimitKeepsCharactersWhole_data()
+    {
+        QTest::addColumn<int>("before"); // units of 'a' before the emoji
+        QTest::addColumn<int>("kept"); // units of the page kept
+        QTest::newRow("its first half the last unit") << PageText::kMaxLength - 1 << PageText::kMaxLength - 1;
+        QTest::newRow("ending on the last unit") << PageText::kMaxLength - 2 << PageText::kMaxLength;
+        QTest::newRow("beyond the cut") << PageText::kMaxLength << PageText::kMaxLength;
+    }
+    void lengthLimitKeepsCharactersWhole()
+    {
+        QFETCH(int, before);
+        QFETCH(int, kept);
+        const QString page = QString(before, QLatin1Char('a')) + QStringLiteral("\U0001F600 tail");
+        const QString cut = PageText::limit(page);
+        QVERIFY(cut.startsWith(page.left(kept) + QStringLiteral("\r\n\r\n-----------------\r\n")));
+        QCOMPARE(QString::fromUtf8(cut.toUtf8()), cut); // no lone half, which UTF-8 cannot hold
+    }
+
     void highlight_data()
     {
         QTest::addColumn<QString>("page");
