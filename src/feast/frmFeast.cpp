@@ -16,6 +16,7 @@
 #include "Prompter.h"
 #include "RecordCursor.h"
 #include "SettingsStore.h"
+#include "TextCut.h"
 #include "Twips.h"
 #include "WaitCursor.h"
 #include "frmFeastSelect.h"
@@ -161,7 +162,7 @@ frmFeast::frmFeast(
 
 void frmFeast::findTopicAhead()
 {
-    const QString topic = txtConcept->text().trimmed();
+    const QString topic = withoutOuterBlanks(txtConcept->text());
     if (isVisible() && !topic.isEmpty() && datFeast->isOpen())
         datFeast->prepareRecordSource(feastTopicSource(topic));
 }
@@ -423,7 +424,7 @@ void frmFeast::cmdNextClick(int index)
 
 void frmFeast::topicConfirmed()
 {
-    if (txtConcept->text().trimmed().isEmpty()) {
+    if (withoutOuterBlanks(txtConcept->text()).isEmpty()) {
         m_ctx.prompter->message(
             QStringLiteral("Please enter a concept or theme for this Feast."), MsgIcon::Information);
         txtConcept->setFocus(Qt::OtherFocusReason);
@@ -447,7 +448,7 @@ void frmFeast::buildSelectAhead()
 
 bool frmFeast::FindFeastWrittings()
 {
-    const QString topic = txtConcept->text().trimmed();
+    const QString topic = withoutOuterBlanks(txtConcept->text());
     const QString source = feastTopicSource(topic);
     try {
         // Checked before the cursor takes it, so a topic that is no pattern

@@ -8,6 +8,7 @@
 #include "PageView.h"
 #include "Prompter.h"
 #include "RecordCursor.h"
+#include "TextCut.h"
 #include "frmMain.h"
 
 #include <QKeyEvent>
@@ -71,13 +72,13 @@ void FindText::cmdFindClick(int index)
         return;
     QLineEdit* txtFind = m_w.txtFind;
     // Trimmed first, so the blanks of Whole Word never pile up from one click to the next.
-    QString text = txtFind->text().trimmed();
+    QString text = withoutOuterBlanks(txtFind->text());
     txtFind->setText(text);
     if (m_w.optFind[0]->isChecked()) {
         text = QLatin1Char(' ') + text + QLatin1Char(' ');
         txtFind->setText(text);
     }
-    if (text.trimmed().isEmpty()) {
+    if (withoutOuterBlanks(text).isEmpty()) {
         m_ctx.prompter->message(kEmptyMessage, MsgIcon::Information);
         return;
     }

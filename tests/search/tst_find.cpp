@@ -187,6 +187,29 @@ private Q_SLOTS:
         QVERIFY(h.prompter.messages.isEmpty());
     }
 
+    // Only blanks are trimmed from the find text: a no-break space at its
+    // edge is looked for, and one alone is a text to find.
+    void outerNoBreakSpaceIsLookedFor_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("alone, blanks around") << QStringLiteral(" \u00a0 ") << QStringLiteral("\u00a0");
+        QTest::newRow("before a word") << QStringLiteral("\u00a0Amen") << QStringLiteral("\u00a0Amen");
+    }
+    void outerNoBreakSpaceIsLookedFor()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, selected);
+        SearchHarness h(sectionsOf({ QStringLiteral("Rien. Amen."),
+            QStringLiteral("Dit \u00ab\u00a0Amen\u00a0\u00bb."), QStringLiteral("Fin.") }));
+        QVERIFY(h.ready());
+        h.find(typed, false, First);
+        QCOMPARE(h.window->controls().txtFind->text(), selected);
+        QCOMPARE(h.cursor().id(), 2);
+        QCOMPARE(h.selectedText(), selected);
+        QVERIFY(h.prompter.messages.isEmpty());
+    }
+
     // " light light " holds two whole-word occurrences sharing one blank.
     void wholeWordsSharingABlank()
     {
@@ -266,7 +289,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("left");
         QTest::newRow("nothing, any part") << "" << false << "";
         QTest::newRow("blanks, any part") << "   " << false << "";
-        QTest::newRow("blanks, whole word") << "  \t " << true << "  ";
+        QTest::newRow("blanks, whole word") << "   " << true << "  ";
     }
     void emptyText()
     {
