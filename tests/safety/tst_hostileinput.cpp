@@ -2,6 +2,7 @@
 #include "FindText.h"
 #include "SafetyHarness.h"
 #include "TestMain.h"
+#include "TextCut.h"
 #include "frmAddBookMark.h"
 #include "frmFeast.h"
 #include "frmFeastSelect.h"
@@ -296,7 +297,7 @@ private Q_SLOTS:
         int exact = 0;
         for (const QString& typed : readerTexts(random, bodies, 45)) {
             wizard->txtConcept->setText(typed);
-            const QString topic = wizard->txtConcept->text().trimmed();
+            const QString topic = withoutOuterBlanks(wizard->txtConcept->text());
             answerNextBoxes(h.prompter);
             const int said = h.prompter.messages.size();
             QTest::mouseClick(wizard->cmdNext[3], Qt::LeftButton);
@@ -344,7 +345,7 @@ private Q_SLOTS:
         int landed = 0;
         for (const QString& typed : readerTexts(random, bodies, 60) + kAlways) {
             h.window->controls().txtFind->setText(typed);
-            const QString text = h.window->controls().txtFind->text().trimmed(); // what the find looks for
+            const QString text = withoutOuterBlanks(h.window->controls().txtFind->text()); // what the find looks for
             std::set<int> found;
             // Next stays on the page while it holds more, so a section may
             // take several presses.
