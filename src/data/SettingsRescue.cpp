@@ -64,9 +64,11 @@ template <typename Each> void eachLine(const QByteArray& bytes, Each each)
 
 // Windows editors begin a UTF-8 file with a byte-order mark, which QSettings
 // passes over; so does the rescue, or the first section would be no section.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
 QByteArray withoutByteOrderMark(const QByteArray& bytes)
 {
-    return bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+    return bytes.startsWith(kByteOrderMark) ? bytes.sliced(3) : bytes;
 }
 
 // Quoting and escapes that QSettings cannot parse. It reads past a
@@ -76,7 +78,7 @@ bool parsesWhole(const QString& path, const QByteArray& bytes)
 {
     QString checked = path;
     QTemporaryFile copy;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
+    if (bytes.startsWith(kByteOrderMark)) {
         const QByteArray rest = withoutByteOrderMark(bytes);
         if (!copy.open() || copy.write(rest) != rest.size() || !copy.flush())
             return true; // nothing to check it in; the load reads it as QSettings can
@@ -125,7 +127,7 @@ QByteArray SettingsRescue::carriedOver(const QByteArray& file)
         // file that is kept next time (a line after the first that begins
         // with a byte-order mark would begin the new file with one).
         if (line.trimmed().isEmpty() || line.size() > kLongestLine || hasControl(line)
-            || !isSettingsLine(line) || line.startsWith("\xEF\xBB\xBF")
+            || !isSettingsLine(line) || line.startsWith(kByteOrderMark)
             || kept.size() + line.size() + 1 > kLargestFile)
             return;
         if (isUtf8(line)) {
