@@ -345,7 +345,8 @@ private Q_SLOTS:
         int landed = 0;
         for (const QString& typed : readerTexts(random, bodies, 60) + kAlways) {
             h.window->controls().txtFind->setText(typed);
-            const QString text = withoutOuterBlanks(h.window->controls().txtFind->text()); // what the find looks for
+            const QString text
+                = withoutOuterBlanks(h.window->controls().txtFind->text()); // what the find looks for
             std::set<int> found;
             // Next stays on the page while it holds more, so a section may
             // take several presses.
