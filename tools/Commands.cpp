@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -239,6 +240,24 @@ bool exists(const QString& path)
     return file.exists() || file.isSymLink();
 }
 
+// The output named as the input too (or a link to it, or another name of
+// the same file): --force would replace the input with what is made of it,
+// a book with its notes with a CSV file.
+bool outputIsNotInput(const QString& input, const QString& output)
+{
+    if (input == QLatin1String("-") || output == QLatin1String("-"))
+        return true;
+    struct stat in {
+    }, out {};
+    if (::stat(QFile::encodeName(input).constData(), &in) != 0
+        || ::stat(QFile::encodeName(output).constData(), &out) != 0 || in.st_dev != out.st_dev
+        || in.st_ino != out.st_ino)
+        return true;
+    printError(QStringLiteral("corvessa-book: %1 is the input itself, and is kept; name another OUTPUT")
+                   .arg(output));
+    return false;
+}
+
 // Said before any input is read, so the hint comes first; the writer refuses
 // again at the moment it would create the file.
 bool outputIsFree(const QString& output, bool force)
@@ -344,7 +363,7 @@ int Commands::build(const QStringList& given)
     const bool force = args.has(QStringLiteral("force"));
     if (!bookOutputNamed(command, output))
         return UsageError;
-    if (!outputIsFree(output, force))
+    if (!outputIsNotInput(input, output) || !outputIsFree(output, force))
         return Failed;
     QByteArray text;
     if (!readInput(input, text, "a book text file"))
@@ -377,7 +396,7 @@ int Commands::import(const QStringList& given)
     const bool force = args.has(QStringLiteral("force"));
     if (!bookOutputNamed(command, output))
         return UsageError;
-    if (!outputIsFree(output, force))
+    if (!outputIsNotInput(input, output) || !outputIsFree(output, force))
         return Failed;
     if (const std::optional<int> status = ImportCommand::fromSource(input, output, force))
         return *status;
@@ -446,7 +465,7 @@ int Commands::exportBook(const QStringList& given)
     const QString& book = args.positional[0];
     const QString& output = args.positional[1];
     const bool force = args.has(QStringLiteral("force"));
-    if (!outputIsFree(output, force))
+    if (!outputIsNotInput(book, output) || !outputIsFree(output, force))
         return Failed;
     try {
         const std::vector<BookRecord> records = BookReader::read(book);
@@ -479,7 +498,7 @@ int Commands::notes(const QStringList& given)
     const QString& book = args.positional[0];
     const QString& output = args.positional[1];
     const bool force = args.has(QStringLiteral("force"));
-    if (!outputIsFree(output, force))
+    if (!outputIsNotInput(book, output) || !outputIsFree(output, force))
         return Failed;
     try {
         const std::vector<BookRecord> noted = NotesOutput::noted(BookReader::read(book));

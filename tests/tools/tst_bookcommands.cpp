@@ -612,6 +612,38 @@ private Q_SLOTS:
         QVERIFY(QDir(dir.path()).entryList({ ".big.mdb.tmp-*" }, QDir::Files | QDir::Hidden).isEmpty());
     }
 
+    // --force never replaces the input with what is made of it: a book and
+    // its notes with their CSV, a book text with its book.
+    void outputThatIsTheInputIsRefused_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("input");
+        QTest::newRow("build") << QStringList { "build", "-f", "book.txt", "book.txt" } << "book.txt";
+        QTest::newRow("import") << QStringList { "import", "-f", "in.csv", "./in.csv" } << "in.csv";
+        QTest::newRow("export") << QStringList { "export", "-f", "b.mdb", "b.mdb" } << "b.mdb";
+        QTest::newRow("export to a link to it")
+            << QStringList { "export", "-f", "b.mdb", "link.mdb" } << "b.mdb";
+        QTest::newRow("notes") << QStringList { "notes", "-f", "--format", "markdown", "b.mdb", "b.mdb" }
+                               << "b.mdb";
+    }
+    void outputThatIsTheInputIsRefused()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, input);
+        QTemporaryDir dir;
+        writeFile(dir.filePath("book.txt"), bookText);
+        writeFile(dir.filePath("in.csv"), "page,body\r\n1,\"a\"\r\n");
+        QCOMPARE(runTool({ "book.txt", "b.mdb" }, dir.path()).exitCode, 0);
+        QVERIFY(QFile::link(dir.filePath("b.mdb"), dir.filePath("link.mdb")));
+        const QByteArray before = contentOf(dir.filePath(input));
+
+        const Run result = runTool(arguments, dir.path());
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.err.contains("is the input itself, and is kept"), qPrintable(result.err));
+        QCOMPARE(contentOf(dir.filePath(input)), before);
+        QCOMPARE(entriesOf(dir.path()), QStringList({ "b.mdb", "book.txt", "in.csv", "link.mdb" }));
+    }
+
     void commandLine_data()
     {
         QTest::addColumn<QStringList>("arguments");
