@@ -428,10 +428,12 @@ void appendOsisFragment(ImportedText& out, const char* text, qsizetype size)
 {
     qsizetype i = 0;
     int skip = 0; // inside a note or a title
+    bool read = false; // some of the verse's words
     QByteArray run;
     auto flush = [&] {
         if (!run.isEmpty())
             out.append(run.constData(), run.size());
+        read = read || !run.isEmpty();
         run.clear();
     };
     while (i < size) {
@@ -449,6 +451,15 @@ void appendOsisFragment(ImportedText& out, const char* text, qsizetype size)
             while (end < name.size() && name[end] != ' ' && name[end] != '/' && name[end] != '\t')
                 ++end;
             name = name.first(end);
+            // The chapter's end after the last verse's words: what follows in
+            // the entry is the book's end matter (the WEB module's glossary
+            // after Revelation 22:21), not the verse.
+            if (name == "chapter" && tag.contains("eID=")) {
+                flush();
+                if (read)
+                    return;
+                continue;
+            }
             const bool skipped = name == "note" || name == "title" || name == "rdg" || name == "figure";
             if (skipped) {
                 flush();

@@ -605,6 +605,9 @@ private Q_SLOTS:
         // Its notes stand between words with no blank around them.
         QCOMPARE(rows.first().body, QByteArray("In the beginning, God created the heavens and the earth."));
         QCOMPARE(rows.last().label, std::optional<QByteArray>("Revelation of John 22"));
+        // The glossary after the last chapter's end is not the last verse's.
+        QCOMPARE(
+            rows.last().body, QByteArray("The grace of the Lord Jesus Christ be with all the saints. Amen."));
         const QRegularExpression glued(QStringLiteral("[a-z][.,;:?!]?[A-Z]|[a-z][.,;:?!][a-z]"));
         for (const BookRow& row : rows) {
             QVERIFY2(!row.body.contains('<') && !row.body.contains("strong:"), row.body.constData());
