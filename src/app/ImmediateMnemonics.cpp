@@ -3,9 +3,13 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QShortcutEvent>
+#include <QTextEdit>
 
 namespace {
 // Opens the menu of the control's window's menu bar whose title has the key
@@ -25,10 +29,24 @@ bool openMenuWithKey(const QWidget* control, const QKeySequence& key)
     }
     return false;
 }
+
+// An Alt+letter that no control and no menu took comes to the text box with
+// the focus as the letter itself: it would be typed into the note (which is
+// saved) or the find text. Qt types it; a desktop program does nothing.
+bool isStrayMnemonic(const QObject* watched, const QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers held = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (held != Qt::AltModifier || key->text().isEmpty() || !key->text().front().isPrint())
+        return false;
+    return qobject_cast<const QLineEdit*>(watched) || qobject_cast<const QPlainTextEdit*>(watched)
+        || qobject_cast<const QTextEdit*>(watched);
+}
 }
 
 bool ImmediateMnemonics::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress)
+        return isStrayMnemonic(watched, static_cast<const QKeyEvent*>(event));
     if (event->type() != QEvent::Shortcut)
         return false;
     auto* button = qobject_cast<QAbstractButton*>(watched);

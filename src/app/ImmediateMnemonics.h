@@ -6,7 +6,8 @@
 // mouse never waited. Where a button shares its key with a menu of its
 // window's menu bar (Alt+F: "&File" and "&First"), the menu wins, as on the
 // desktop: Qt would move the focus to the button at every other press
-// instead of opening the menu. Installed on the application, for every window.
+// instead of opening the menu. An Alt+letter that nothing takes is not typed
+// into a text box. Installed on the application, for every window.
 
 #include <QObject>
 

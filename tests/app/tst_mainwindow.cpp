@@ -112,6 +112,35 @@ private Q_SLOTS:
         QCOMPARE(clicked.count(), 0);
     }
 
+    // An Alt+letter that no control of the window has is not typed into the
+    // box with the focus (the note box saves what it is given); one that a
+    // button has still presses it.
+    void strayMnemonicTypesNothing()
+    {
+        ImmediateMnemonics mnemonics;
+        qApp->installEventFilter(&mnemonics);
+        MainHarness h;
+        QVERIFY(h.show());
+        QPlainTextEdit* note = h.window->controls().txtNote;
+        QLineEdit* find = h.window->controls().txtFind;
+        note->moveCursor(QTextCursor::End);
+        for (QWidget* box : std::initializer_list<QWidget*> { note, find }) {
+            box->setFocus();
+            QTest::keyClicks(box, QStringLiteral("ab"));
+            QTest::keyClick(box, Qt::Key_Z, Qt::AltModifier);
+            QTest::keyClick(box, Qt::Key_G, Qt::AltModifier | Qt::ShiftModifier);
+            QTest::keyClicks(box, QStringLiteral("c"));
+        }
+        QCOMPARE(note->toPlainText().right(3), QStringLiteral("abc"));
+        QCOMPARE(find->text(), QStringLiteral("abc"));
+
+        QSignalSpy clicked(h.window->controls().cmdFind[0], &QAbstractButton::clicked);
+        QTest::keyClick(find, Qt::Key_N, Qt::AltModifier);
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(find->text(), QStringLiteral("abc"));
+        h.prompter.messages.clear();
+    }
+
     // Where two buttons share a mnemonic, it moves the focus between them
     // and presses neither, as Qt does.
     void sharedMnemonicOnlyMovesTheFocus()
