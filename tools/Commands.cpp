@@ -576,6 +576,12 @@ int Commands::check(const QStringList& given)
                                                    : QStringLiteral("no such file")));
         return Failed;
     }
+    // A file that may not be read is an input that could not be read, not a
+    // book with a problem (SQLite would say only that it cannot open it).
+    if (QFile probe(book); !probe.open(QIODevice::ReadOnly)) {
+        printError(QStringLiteral("corvessa-book: %1: %2").arg(book, probe.errorString()));
+        return Failed;
+    }
     const BookCheck::Result result = BookCheck::check(book);
     const QByteArray name = QFile::encodeName(book);
     for (const QString& problem : result.problems)

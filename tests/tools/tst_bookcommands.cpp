@@ -644,6 +644,22 @@ private Q_SLOTS:
         QCOMPARE(entriesOf(dir.path()), QStringList({ "b.mdb", "book.txt", "in.csv", "link.mdb" }));
     }
 
+    // A book that may not be read is an input that could not be read: 1, as
+    // the help says, not 3 for a book with problems.
+    void checkOfAnUnreadableBook()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath("book.txt"), bookText);
+        QCOMPARE(runTool({ "book.txt", "b.mdb" }, dir.path()).exitCode, 0);
+        QVERIFY(QFile::setPermissions(dir.filePath("b.mdb"), {}));
+        if (QFile probe(dir.filePath("b.mdb")); probe.open(QIODevice::ReadOnly))
+            QSKIP("this user reads a file whatever its permissions say (root)");
+        const Run result = runTool({ "check", "b.mdb" }, dir.path());
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.err.startsWith("corvessa-book: b.mdb: "), qPrintable(result.err));
+        QVERIFY(result.out.isEmpty());
+    }
+
     void commandLine_data()
     {
         QTest::addColumn<QStringList>("arguments");
