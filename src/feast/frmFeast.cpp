@@ -160,9 +160,14 @@ frmFeast::frmFeast(
     connect(txtConcept, &QLineEdit::textChanged, &m_topicPause, qOverload<>(&QTimer::start));
 }
 
+QString frmFeast::topic() const
+{
+    return withoutOuterBlanks(txtConcept->text());
+}
+
 void frmFeast::findTopicAhead()
 {
-    const QString topic = withoutOuterBlanks(txtConcept->text());
+    const QString topic = this->topic();
     if (isVisible() && !topic.isEmpty() && datFeast->isOpen())
         datFeast->prepareRecordSource(feastTopicSource(topic));
 }
@@ -424,7 +429,7 @@ void frmFeast::cmdNextClick(int index)
 
 void frmFeast::topicConfirmed()
 {
-    if (withoutOuterBlanks(txtConcept->text()).isEmpty()) {
+    if (topic().isEmpty()) {
         m_ctx.prompter->message(
             QStringLiteral("Please enter a concept or theme for this Feast."), MsgIcon::Information);
         txtConcept->setFocus(Qt::OtherFocusReason);
@@ -448,7 +453,7 @@ void frmFeast::buildSelectAhead()
 
 bool frmFeast::FindFeastWrittings()
 {
-    const QString topic = withoutOuterBlanks(txtConcept->text());
+    const QString topic = this->topic();
     const QString source = feastTopicSource(topic);
     try {
         // Checked before the cursor takes it, so a topic that is no pattern

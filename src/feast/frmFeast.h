@@ -87,6 +87,8 @@ private:
     void closeSelectWindow();
     void buildSelectAhead();
     void findTopicAhead();
+    // The topic as it is searched for: the box's text without its outer blanks.
+    QString topic() const;
 
     AppContext& m_ctx;
     const RecordCursor& m_datMain;
