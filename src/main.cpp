@@ -9,6 +9,7 @@
 #include "DeferredPrintSink.h"
 #include "FillTables.h"
 #include "FirstPaint.h"
+#include "FocusCues.h"
 #include "FramePrefault.h"
 #include "ImmediateMnemonics.h"
 #include "InputPause.h"
@@ -161,6 +162,8 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(bookEmblemIcon());
     ImmediateMnemonics mnemonics;
     app.installEventFilter(&mnemonics);
+    FocusCues focusCues;
+    app.installEventFilter(&focusCues);
 
     QtPrompter prompter;
     QtCommonDialog cdlPrint;

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DataControl.h"
+#include "FocusCues.h"
 #include "ImmediateMnemonics.h"
 #include "MainHarness.h"
 #include "TestMain.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -160,6 +163,60 @@ private Q_SLOTS:
         QTest::qWait(150);
         QCOMPARE(firstClicked.count() + secondClicked.count(), 0);
         QVERIFY(one->hasFocus() || two->hasFocus());
+    }
+
+    // A window the focus comes to after a key draws its focus frame at once
+    // (a dialog opened by its shortcut, a control reached by a button's
+    // key); after a click it waits for the first Tab, as Qt does.
+    void focusIsShownAfterAKey()
+    {
+        FocusCues cues;
+        qApp->installEventFilter(&cues);
+        MainHarness h;
+        QVERIFY(h.show());
+        struct Dialog {
+            QDialog window;
+            QComboBox* combo = new QComboBox(&window);
+            QPushButton* button = new QPushButton(QStringLiteral("Go"), &window);
+            explicit Dialog(QWidget* parent)
+                : window(parent)
+            {
+                auto* layout = new QVBoxLayout(&window);
+                layout->addWidget(combo);
+                layout->addWidget(button);
+                combo->addItem(QStringLiteral("4"));
+                window.setFocusProxy(combo);
+            }
+            bool shows() const { return window.testAttribute(Qt::WA_KeyboardFocusChange); }
+        };
+        Dialog byKey(h.window.get());
+        QAction open(h.window.get());
+        open.setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_F12); // a key no menu has
+        h.window->addAction(&open);
+        connect(&open, &QAction::triggered, &byKey.window, &QWidget::show);
+        QTest::keyClick(h.window->controls().txtMain, Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(QTest::qWaitForWindowActive(&byKey.window));
+        QTRY_VERIFY(byKey.combo->hasFocus());
+        QVERIFY(byKey.shows());
+        const QImage framed = byKey.combo->grab().toImage();
+        byKey.window.hide();
+
+        Dialog byMouse(h.window.get());
+        QTest::mouseClick(h.window->controls().txtMain->viewport(), Qt::LeftButton);
+        byMouse.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&byMouse.window));
+        QTRY_VERIFY(byMouse.combo->hasFocus());
+        QVERIFY(!byMouse.shows());
+        QVERIFY(byMouse.combo->grab().toImage() != framed); // the frame is what differs
+
+        // A key that moves the focus (a wizard's Next by Alt+N) shows it.
+        connect(byMouse.button, &QAbstractButton::clicked, byMouse.combo, [&] { byMouse.combo->setFocus(); });
+        byMouse.button->setFocus(Qt::MouseFocusReason);
+        QVERIFY(!byMouse.shows());
+        QTest::keyClick(byMouse.button, Qt::Key_Space);
+        QTRY_VERIFY(byMouse.combo->hasFocus());
+        QVERIFY(byMouse.shows());
+        QCOMPARE(byMouse.combo->grab().toImage(), framed);
     }
 
     void controls_data()

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// A window shows where its focus is once the reader works it by keyboard.
+// Qt draws the focus frame of a button, a list or a combo box only after the
+// first Tab in that window, so a dialog opened by its shortcut (Ctrl+O), or
+// a wizard step reached by Alt+N, showed no focus at all until then: the
+// reader could not see which control Space or an arrow would act on. After a
+// key, the window the focus comes to draws it at once; after a click, as Qt
+// does, it does not. Installed on the application, for every window.
+
+#include <QObject>
+
+class FocusCues : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool m_keyboard = false; // the reader's last input was a key
+};
