@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QShortcutEvent>
@@ -24,6 +25,14 @@ bool openMenuWithKey(const QWidget* control, const QKeySequence& key)
         if (title->isVisible() && title->isEnabled() && title->menu()
             && QKeySequence::mnemonic(title->text()) == key) {
             bar->setActiveAction(title);
+            // As a menu opened by its own key: on its first item, so that
+            // Enter runs it and the arrows go on from there.
+            for (QAction* item : title->menu()->actions()) {
+                if (item->isVisible() && item->isEnabled() && !item->isSeparator()) {
+                    title->menu()->setActiveAction(item);
+                    break;
+                }
+            }
             return true;
         }
     }

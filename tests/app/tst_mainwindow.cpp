@@ -74,7 +74,8 @@ private Q_SLOTS:
     }
 
     // A menu and a button of the main window that share a key: the menu
-    // opens at every press, and the button is neither pressed nor focused.
+    // opens at every press, on its first item, and the button is neither
+    // pressed nor focused.
     void menuWinsASharedMnemonic_data()
     {
         QTest::addColumn<QString>("menu");
@@ -108,6 +109,7 @@ private Q_SLOTS:
             h.window->controls().txtMain->setFocus();
             QTest::keyClick(h.window.get(), Qt::Key(key), Qt::AltModifier);
             QTRY_VERIFY(opened->isVisible());
+            QCOMPARE(opened->activeAction(), opened->actions().value(0)); // as a menu's own key opens it
             QVERIFY(!other->hasFocus());
             opened->hide();
             QTRY_VERIFY(!opened->isVisible());
