@@ -35,6 +35,9 @@ frmGoto::frmGoto(AppContext& context, RecordCursor& cursor, QWidget* owner)
     cmbPage->setEditable(true);
     // Enter means Go!, never "add what I typed to the list".
     cmbPage->setInsertPolicy(QComboBox::NoInsert);
+    // Nor "accept the completion": the list's completer took the first Enter
+    // on the selected "1" the dialog opens with, and Go! waited for a second.
+    cmbPage->setCompleter(nullptr);
     cmbPage->setAccessibleName(QStringLiteral("Page"));
     labelForScreenReaders(cmbPage, cmbPage->accessibleName());
     // A screen reader names the typing box inside the list on its own.

@@ -157,7 +157,17 @@ private Q_SLOTS:
     {
         NavHarness h(gappedBook());
         QVERIFY(h.loaded && h.opened);
+        QVERIFY(h.show());
+        h.cursor().moveLast(); // away from page 1
+        // As the dialog opens, on its "1" selected: the first Enter goes.
         QPointer<frmGoto> dialog = h.nav->showGoto();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QVERIFY(dialog->cmbPage->lineEdit()->hasSelectedText());
+        QTest::keyClick(dialog->cmbPage->lineEdit(), Qt::Key_Return);
+        QTRY_VERIFY(dialog.isNull());
+        QCOMPARE(h.cursor().absolutePosition(), 0);
+
+        dialog = h.nav->showGoto();
         typePage(dialog, QStringLiteral("0"));
         h.prompter.expect(MsgAnswer::Ok);
         QTest::keyClick(dialog->cmbPage->lineEdit(), Qt::Key_Return);
