@@ -4,9 +4,10 @@
 // Qt draws the focus frame of a button, a list or a combo box only after the
 // first Tab in that window, so a dialog opened by its shortcut (Ctrl+O), or
 // a wizard step reached by Alt+N, showed no focus at all until then: the
-// reader could not see which control Space or an arrow would act on. After a
-// key, the window the focus comes to draws it at once; after a click, as Qt
-// does, it does not. Installed on the application, for every window.
+// reader could not see which control Space or an arrow would act on. A
+// window opened by a key, or whose focus a key moves, draws it at once; a
+// click in a window hides it again until the next key. Installed on the
+// application, for every window.
 
 #include <QObject>
 

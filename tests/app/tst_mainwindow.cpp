@@ -167,9 +167,11 @@ private Q_SLOTS:
         QVERIFY(one->hasFocus() || two->hasFocus());
     }
 
-    // A window the focus comes to after a key draws its focus frame at once
-    // (a dialog opened by its shortcut, a control reached by a button's
-    // key); after a click it waits for the first Tab, as Qt does.
+    // A window opened by a key draws its focus frame at once, and so does
+    // one whose focus a key moves (a wizard's Next by Alt+N); one opened by
+    // a click does not, nor one brought to the front (as a click on its
+    // title bar, which the program never sees, does), and a click hides the
+    // frame again.
     void focusIsShownAfterAKey()
     {
         FocusCues cues;
@@ -191,12 +193,13 @@ private Q_SLOTS:
             }
             bool shows() const { return window.testAttribute(Qt::WA_KeyboardFocusChange); }
         };
+        QPlainTextEdit* page = h.window->controls().txtMain;
         Dialog byKey(h.window.get());
         QAction open(h.window.get());
         open.setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_F12); // a key no menu has
         h.window->addAction(&open);
         connect(&open, &QAction::triggered, &byKey.window, &QWidget::show);
-        QTest::keyClick(h.window->controls().txtMain, Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(page, Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(QTest::qWaitForWindowActive(&byKey.window));
         QTRY_VERIFY(byKey.combo->hasFocus());
         QVERIFY(byKey.shows());
@@ -204,21 +207,32 @@ private Q_SLOTS:
         byKey.window.hide();
 
         Dialog byMouse(h.window.get());
-        QTest::mouseClick(h.window->controls().txtMain->viewport(), Qt::LeftButton);
+        QTest::mouseClick(page->viewport(), Qt::LeftButton);
         byMouse.window.show();
         QVERIFY(QTest::qWaitForWindowActive(&byMouse.window));
         QTRY_VERIFY(byMouse.combo->hasFocus());
         QVERIFY(!byMouse.shows());
         QVERIFY(byMouse.combo->grab().toImage() != framed); // the frame is what differs
 
-        // A key that moves the focus (a wizard's Next by Alt+N) shows it.
         connect(byMouse.button, &QAbstractButton::clicked, byMouse.combo, [&] { byMouse.combo->setFocus(); });
         byMouse.button->setFocus(Qt::MouseFocusReason);
-        QVERIFY(!byMouse.shows());
         QTest::keyClick(byMouse.button, Qt::Key_Space);
         QTRY_VERIFY(byMouse.combo->hasFocus());
         QVERIFY(byMouse.shows());
         QCOMPARE(byMouse.combo->grab().toImage(), framed);
+        QTest::mousePress(byMouse.button, Qt::LeftButton);
+        QVERIFY(!byMouse.shows());
+        QTest::mouseRelease(byMouse.button, Qt::LeftButton);
+
+        // A key typed in the main window, then the dialog brought to the
+        // front without a key or a click the program sees.
+        QVERIFY(showActive(h.window.get()));
+        QTest::keyClicks(h.window->controls().txtFind, QStringLiteral("a"));
+        byMouse.combo->setFocus(Qt::MouseFocusReason);
+        byMouse.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&byMouse.window));
+        QTRY_VERIFY(byMouse.combo->hasFocus());
+        QVERIFY(!byMouse.shows());
     }
 
     void controls_data()
