@@ -126,9 +126,9 @@ const QMap<QString, const char*> kCommandHelp {
         "tblMain and its columns ID, page, body, note and roman; whole-number IDs from\n"
         "1 to 32767, each used once; whole-number pages from 1 to 32767 that never go\n"
         "back in reading order; texts stored as UTF-8 text; nothing in the file that\n"
-        "could run (triggers, views, virtual tables, computed columns, defaults or\n"
-        "indexes). Prints one line per problem and exits with status 3 when there is\n"
-        "any.\n" },
+        "could run (triggers, views, virtual tables, computed columns, defaults\n"
+        "computed by a function, indexes on an expression; a plain index is fine).\n"
+        "Prints one line per problem and exits with status 3 when there is any.\n" },
 };
 
 struct Option {

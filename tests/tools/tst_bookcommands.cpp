@@ -479,6 +479,23 @@ private Q_SLOTS:
         QCOMPARE(result.err, QString("corvessa-book: absent.mdb: no such file\n"));
     }
 
+    // Only an index on an expression is refused; a plain one, as a reader
+    // may add for speed, runs nothing. The help says so.
+    void checkRefusesOnlyExpressionIndexes()
+    {
+        QTemporaryDir dir;
+        BookWriter::write(bookText, dir.filePath("indexed.mdb"));
+        {
+            Database db(dir.filePath("indexed.mdb"), Database::Mode::ReadWrite);
+            db.exec("CREATE INDEX byPage ON tblMain (page, roman);");
+        }
+        const Run result = runTool({ "check", "indexed.mdb" }, dir.path());
+        QCOMPARE(result.exitCode, 0);
+        const QString help = runTool({ "help", "check" }, dir.path()).out.simplified();
+        QVERIFY2(help.contains("indexes on an expression"), qPrintable(help));
+        QVERIFY2(!help.contains("defaults or indexes"), qPrintable(help));
+    }
+
     void jetHeader_data()
     {
         QTest::addColumn<QByteArray>("header");
