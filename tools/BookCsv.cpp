@@ -22,10 +22,10 @@ QString shown(QByteArrayView text)
     return QLatin1Char('"') + result + QLatin1Char('"');
 }
 
-// Decimal digits only, 1 to most; blanks around them allowed.
+// Decimal digits only, 1 to most, as the book text's @page takes them: a
+// blank is no part of a number.
 std::optional<int> wholeNumber(QByteArrayView text, int most)
 {
-    text = text.trimmed();
     if (text.isEmpty() || text.size() > 6)
         return std::nullopt;
     int value = 0;

@@ -158,6 +158,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("csv");
         QTest::addColumn<QString>("message");
         QTest::newRow("bad page") << QByteArray("page,body\n1,a\n\"x\",b\n") << "in.csv:3: bad page \"x\"";
+        QTest::newRow("blank before a page")
+            << QByteArray("page,body\n1,a\n 5,b\n") << "in.csv:3: bad page \" 5\": a whole number";
         QTest::newRow("missing column") << QByteArray("ID,text\n1,a\n") << "in.csv:1: no column page";
         QTest::newRow("line break in a field counts")
             << QByteArray("\xEF\xBB\xBFpage,body\n1,\"two\nlines\"\n0,b\n") << "in.csv:4: bad page \"0\"";

@@ -146,6 +146,9 @@ private Q_SLOTS:
         QTest::newRow("page too large") << QByteArray("page,body\n40000,a\n") << 2 << "bad page";
         QTest::newRow("page missing") << QByteArray("page,body\n,a\n") << 2 << "bad page \"\"";
         QTest::newRow("page with a fraction") << QByteArray("page,body\n1.5,a\n") << 2 << "bad page";
+        QTest::newRow("blank before a page") << QByteArray("page,body\n 5,a\n") << 2 << "bad page \" 5\"";
+        QTest::newRow("blank after a page") << QByteArray("page,body\n1,a\n5 ,b\n") << 3 << "bad page \"5 \"";
+        QTest::newRow("blank before an ID") << QByteArray("ID,page,body\n 1,1,a\n") << 2 << "bad ID \" 1\"";
         QTest::newRow("page goes back")
             << QByteArray("ID,page,body\n1,5,a\n2,4,b\n") << 3 << "pages never go back";
         QTest::newRow("page goes back in ID order")
