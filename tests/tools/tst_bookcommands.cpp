@@ -5,7 +5,9 @@
 #include "BookReadBack.h"
 #include "BookTable.h"
 #include "BookWriter.h"
+#include "DocumentImport.h"
 #include "JetDatabase.h"
+#include "NotesOutput.h"
 
 #include <QDir>
 #include <QFile>
@@ -227,6 +229,52 @@ private Q_SLOTS:
             result.err.contains("exists already and is kept (--force replaces it)"), qPrintable(result.err));
         QVERIFY(runTool({ "notes", "-f", "book.mdb", "notes.md" }, dir.path()).exitCode == 0);
         QVERIFY(contentOf(dir.filePath("notes.md")).startsWith("ID,page,roman,body,note\r\n"));
+    }
+
+    // A note's own line that begins with a mark of Markdown is shown as
+    // written, not made a heading, a quotation, a list or a code block: read
+    // back by a Markdown parser, each text is one paragraph again.
+    void markdownNotesShowTheTextAsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("note");
+        QTest::addColumn<QByteArray>("markdown");
+        QTest::newRow("heading") << QByteArray("b") << QByteArray("# not a heading")
+                                 << QByteArray("\\# not a heading\n");
+        QTest::newRow("quotation, after a first line")
+            << QByteArray("b") << QByteArray("Said:\r\n> not a quote")
+            << QByteArray("Said:\n\\> not a quote\n");
+        QTest::newRow("list items and a rule")
+            << QByteArray("b") << QByteArray("- one\n+ two\n  * three\n12. four\n5) five\n___")
+            << QByteArray("\\- one\n\\+ two\n  \\* three\n12\\. four\n5\\) five\n\\___\n");
+        QTest::newRow("setext underline, fence, HTML")
+            << QByteArray("b") << QByteArray("Title\n===\n```\n<div>")
+            << QByteArray("Title\n\\===\n\\```\n\\<div>\n");
+        QTest::newRow("indented code, as a body begins")
+            << QByteArray("    int x;") << QByteArray("n") << QByteArray("> &#32;   int x;\n\nn\n");
+        QTest::newRow("marks inside a line are text")
+            << QByteArray("b") << QByteArray("A # and a > and 3. here")
+            << QByteArray("A # and a > and 3. here\n");
+        QTest::newRow("the body's lines too") << QByteArray("# In the body\n> quoted") << QByteArray("n")
+                                              << QByteArray("> \\# In the body\n> \\> quoted\n\nn\n");
+    }
+
+    void markdownNotesShowTheTextAsWritten()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, note);
+        QFETCH(QByteArray, markdown);
+        const QByteArray heading = "# Notes: b.mdb\n\n## Page 1 (ID 1)\n\n";
+        const QByteArray bodyPart = body == "b" ? QByteArray("> b\n\n") : QByteArray();
+        const QByteArray written = NotesOutput::markdown({ record(1, 1, body, note) }, "b.mdb");
+        QCOMPARE(written, heading + bodyPart + markdown);
+
+        const std::vector<BookRecord> read = DocumentImport::markdown(written);
+        QCOMPARE(read.size(), size_t(2));
+        for (const BookRecord& section : read)
+            QCOMPARE(section.roman, std::optional<QByteArray>("Page 1 (ID 1)"));
+        QCOMPARE(*read[0].body, withLfLines(body).simplified());
+        QCOMPARE(*read[1].body, withLfLines(note).simplified());
     }
 
     void mergeNotesKeepsConflicts()
