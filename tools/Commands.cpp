@@ -13,6 +13,7 @@
 #include "JetImport.h"
 #include "NoteMerge.h"
 #include "NotesOutput.h"
+#include "SourceImport.h"
 #include "TemporaryFile.h"
 
 #include <QFile>
@@ -411,6 +412,14 @@ int Commands::import(const QStringList& given)
         } else {
             if (!readInput(input, csv, "a CSV file"))
                 return Failed;
+            // What standard input holds is told by its content too, so a
+            // document piped in is named as what it is, not read as CSV.
+            if (const QString kind = SourceImport::containerKind(csv); !kind.isEmpty()) {
+                printError(QStringLiteral("corvessa-book: %1: is a document (%2), not CSV; standard input "
+                                          "carries CSV only, so name the document's file")
+                               .arg(source, kind));
+                return Failed;
+            }
             if (isJetHeader(csv)) {
                 printError(QStringLiteral("corvessa-book: %1: is an Access (Jet) database; name its file, so "
                                           "that mdb-export can read it")
@@ -421,12 +430,12 @@ int Commands::import(const QStringList& given)
                 printError(
                     QStringLiteral("corvessa-book: %1: is an SQLite database, a Corvessa book already; "
                                    "import reads documents, scripture, CSV or an Access (Jet) database")
-                        .arg(input));
+                        .arg(source));
                 return Failed;
             }
         }
     } catch (const BookError& error) {
-        printError(QStringLiteral("corvessa-book: %1: %2").arg(input, error.message()));
+        printError(QStringLiteral("corvessa-book: %1: %2").arg(source, error.message()));
         return Failed;
     }
 

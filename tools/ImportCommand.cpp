@@ -21,6 +21,15 @@ void printError(const QString& message)
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
+// A message about the input as a whole names it once: what XML and USFM
+// folders report names the file or folder already.
+QString aboutInput(const QString& input, const QString& message)
+{
+    if (message.startsWith(input + QLatin1Char(':')))
+        return message;
+    return QStringLiteral("%1: %2").arg(input, message);
+}
+
 void onSignal(int signal)
 {
     TemporaryFile::removeCurrent();
@@ -67,7 +76,7 @@ std::optional<int> ImportCommand::fromSource(const QString& input, const QString
         else
             printError(QStringLiteral("%1: %2").arg(input, error.message()));
     } catch (const BookError& error) {
-        printError(QStringLiteral("corvessa-book: %1: %2").arg(input, error.message()));
+        printError(QStringLiteral("corvessa-book: ") + aboutInput(input, error.message()));
     }
     return Failed;
 }

@@ -53,6 +53,6 @@ QByteArray JetImport::exportTable(const QString& path)
             table = name;
     }
     if (table.isEmpty())
-        throw BookError(QStringLiteral("%1 holds no table tblMain, so it is not a book").arg(path));
+        throw BookError(QStringLiteral("holds no table tblMain, so it is not a book"));
     return runTool(QStringLiteral("mdb-export"), { file, table });
 }

@@ -73,6 +73,14 @@ QString zipKind(ZipContainer& zip)
 
 }
 
+QString SourceImport::containerKind(const QByteArray& bytes)
+{
+    if (!bytes.startsWith("PK\x03\x04") && !bytes.startsWith("PK\x05\x06"))
+        return QString();
+    ZipContainer zip(bytes);
+    return zipKind(zip);
+}
+
 bool SourceImport::isSwordName(const QString& input)
 {
     return input.startsWith(QLatin1String("sword:"), Qt::CaseInsensitive) && !QFileInfo::exists(input);
@@ -107,9 +115,7 @@ std::optional<SourceImport::Book> SourceImport::read(const QString& input, const
     if (input != QLatin1String("-") && QFileInfo(input).isDir())
         return Book { QStringLiteral("USFM"), ScriptureImport::usfmFolder(input), {} };
 
-    if (bytes.startsWith("PK\x03\x04") || bytes.startsWith("PK\x05\x06")) {
-        ZipContainer zip(bytes);
-        const QString kind = zipKind(zip);
+    if (const QString kind = containerKind(bytes); !kind.isEmpty()) {
         if (kind == QLatin1String("EPUB"))
             return Book { kind, DocumentImport::epub(bytes), {} };
         if (kind == QLatin1String("Word"))

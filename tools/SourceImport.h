@@ -28,6 +28,10 @@ bool isSwordName(const QString& input);
 // for a folder or a module). Throws BookError, or BookFormatError with a line.
 std::optional<Book> read(const QString& input, const QByteArray& bytes);
 
+// What a zip container holds, "EPUB", "OpenDocument Text" or "Word"; empty
+// for input that is no zip container. Throws BookError for another archive.
+QString containerKind(const QByteArray& bytes);
+
 // Reads a file whole, refusing one beyond the import limit before reading
 // it; throws BookError.
 QByteArray readFile(const QString& path);

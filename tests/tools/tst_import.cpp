@@ -383,6 +383,54 @@ private Q_SLOTS:
         QCOMPARE(rows[1].label, std::optional<QByteArray>("Revelation 22"));
     }
 
+    // A message names the input once, and by what it is: a document piped
+    // in is no CSV, whatever the CSV reader would make of its bytes.
+    void inputNamedOnceAsWhatItIs_data()
+    {
+        QTest::addColumn<QString>("input"); // "-": the bytes on standard input; else a folder made empty
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("an EPUB on standard input")
+            << "-"
+            << epubOf("<item id=\"a\" href=\"a.xhtml\" media-type=\"application/xhtml+xml\"/>",
+                   "<itemref idref=\"a\"/>", { { "OEBPS/a.xhtml", xhtml("<p>x</p>") } })
+            << "corvessa-book: <stdin>: is a document (EPUB), not CSV; standard input carries CSV only, so "
+               "name the document's file\n";
+        QTest::newRow("an ODT on standard input")
+            << "-" << odtOf("", "<text:p>x</text:p>")
+            << "corvessa-book: <stdin>: is a document (OpenDocument Text), not CSV; standard input carries "
+               "CSV only, so name the document's file\n";
+        QTest::newRow("a book on standard input")
+            << "-" << QByteArray("SQLite format 3\0", 16)
+            << "corvessa-book: <stdin>: is an SQLite database, a Corvessa book already; import reads "
+               "documents, scripture, CSV or an Access (Jet) database\n";
+        QTest::newRow("a folder without USFM")
+            << "empty" << QByteArray() << "corvessa-book: empty: a folder without .usfm or .sfm files\n";
+    }
+
+    void inputNamedOnceAsWhatItIs()
+    {
+        QFETCH(QString, input);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        if (input == QLatin1String("-")) {
+            QFile file(dir.filePath("stdin"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(bytes), bytes.size());
+            process.setStandardInputFile(file.fileName());
+        } else {
+            QVERIFY(QDir(dir.path()).mkdir(input));
+        }
+        process.start(QStringLiteral(CORVESSA_BOOK_TOOL), { "import", input, "out.mdb" });
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()), message);
+        QVERIFY(!QFileInfo::exists(dir.filePath("out.mdb")));
+    }
+
     // Hostile or broken input is refused with a line that says why, exit 1,
     // and nothing is written: neither the book nor a temporary file.
     void refused_data()
@@ -444,6 +492,7 @@ private Q_SLOTS:
         QCOMPARE(result.exitCode, 1);
         QVERIFY2(result.err.contains(message), qPrintable(result.err));
         QCOMPARE(result.err.count(u'\n'), 1);
+        QVERIFY2(result.err.count(name) == 1, qPrintable(result.err));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList { name });
         QVERIFY2(timer.elapsed() < 30000, "a hostile input is refused without a long struggle");
@@ -637,6 +686,7 @@ private Q_SLOTS:
         const Run result = runTool({ "import", path, "book.mdb" }, dir.path());
         QCOMPARE(result.exitCode, 1);
         QVERIFY2(result.err.contains("holds no table tblMain, so it is not a book"), qPrintable(result.err));
+        QVERIFY2(result.err.count(path) == 1, qPrintable(result.err));
         QVERIFY(QDir(dir.path()).isEmpty());
     }
 
