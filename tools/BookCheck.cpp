@@ -9,7 +9,10 @@
 
 #include <QHash>
 #include <QMap>
+#include <QRegularExpression>
+#include <algorithm>
 #include <array>
+#include <sqlite3.h>
 
 namespace {
 
@@ -39,6 +42,80 @@ private:
     int m_most;
     QStringList m_lines;
     QMap<QString, int> m_count;
+};
+
+// SQLite's integrity check reports one fault as many findings: each cell of
+// a broken page, each byte on it used twice. They are gathered here by the
+// page they concern, one line for each, the first finding in SQLite's words
+// and a count of the rest.
+class Damage {
+public:
+    void add(const QString& finding)
+    {
+        static const QRegularExpression header(QStringLiteral("^\\*\\*\\* in database \\S+ \\*\\*\\*$"));
+        static const QRegularExpression page(QStringLiteral("\\b[Pp]age (\\d+)\\b"));
+        static const QRegularExpression pagePrefix(QStringLiteral("^(On tree page|On page|Page) \\d+:? *"));
+        if (finding.isEmpty() || header.match(finding).hasMatch())
+            return;
+        if (isSqliteCorrupt(finding)) {
+            m_malformed = true;
+            return;
+        }
+        QString key;
+        QString said = finding;
+        if (const QRegularExpressionMatch match = page.match(finding); match.hasMatch()) {
+            key = QStringLiteral("page ") + match.captured(1);
+            said.remove(pagePrefix);
+        } else {
+            key = finding;
+        }
+        auto found
+            = std::find_if(m_faults.begin(), m_faults.end(), [&](const Fault& f) { return f.key == key; });
+        if (found == m_faults.end())
+            m_faults.push_back({ key, said, 1 });
+        else
+            ++found->count;
+    }
+
+    bool any() const { return m_malformed || !m_faults.empty(); }
+
+    QStringList lines() const
+    {
+        QStringList result;
+        for (const Fault& fault : m_faults) {
+            const int more = fault.count - 1;
+            if (fault.key.startsWith(QLatin1String("page ")))
+                result << QStringLiteral("the file is damaged at %1: %2").arg(fault.key, fault.said)
+                        + (more ? QStringLiteral(" (and %1 more fault%2 SQLite found on that page)")
+                                      .arg(more)
+                                      .arg(more == 1 ? "" : "s")
+                                : QString());
+            else
+                result << QStringLiteral("the file is damaged: %1").arg(fault.said)
+                        + (more ? QStringLiteral(" (%1 times)").arg(fault.count) : QString());
+        }
+        // SQLite's own summary says only what the findings say already.
+        if (result.isEmpty() && m_malformed)
+            result << QStringLiteral("the file is damaged: ")
+                    + QString::fromUtf8(sqlite3_errstr(SQLITE_CORRUPT));
+        return result;
+    }
+
+    // What SQLite says of any read that meets the damage.
+    static bool isSqliteCorrupt(const QString& message)
+    {
+        return message == QLatin1String(sqlite3_errstr(SQLITE_CORRUPT))
+            || message == QLatin1String(sqlite3_errstr(SQLITE_NOTADB));
+    }
+
+private:
+    struct Fault {
+        QString key;
+        QString said;
+        int count;
+    };
+    std::vector<Fault> m_faults;
+    bool m_malformed = false;
 };
 
 constexpr std::array<const char*, 5> kColumns = { "ID", "page", "body", "note", "roman" };
@@ -104,16 +181,25 @@ BookCheck::Result BookCheck::check(const QString& path, int most)
 {
     Result result;
     Problems problems(most);
+    Damage damage;
+    const QString damaged = QStringLiteral("damage in the file");
     try {
         Database db = BookReader::open(path);
 
-        Statement integrity = db.prepare("PRAGMA quick_check");
-        while (integrity.step()) {
-            const QByteArrayView line = integrity.columnText(0);
-            if (line != "ok")
-                problems.add(QStringLiteral("damage in the file"),
-                    QStringLiteral("the file is damaged: %1").arg(QString::fromUtf8(line)));
+        try {
+            Statement integrity = db.prepare("PRAGMA quick_check");
+            while (integrity.step()) {
+                const QByteArrayView row = integrity.columnText(0);
+                if (row != "ok")
+                    for (const QString& finding : QString::fromUtf8(row).split(QLatin1Char('\n')))
+                        damage.add(finding.trimmed());
+            }
+        } catch (const BookError& error) {
+            // The check itself may stop where the damage is worst.
+            damage.add(error.message());
         }
+        for (const QString& line : damage.lines())
+            problems.add(damaged, line);
 
         listCode(db, problems);
 
@@ -223,7 +309,12 @@ BookCheck::Result BookCheck::check(const QString& path, int most)
         QString message = error.message();
         if (message.startsWith(path + QStringLiteral(": ")))
             message = message.mid(path.size() + 2);
-        result.problems = problems.lines() << message;
+        result.problems = problems.lines();
+        // A read that fails on the damage reported already adds nothing.
+        if (!(damage.any() && Damage::isSqliteCorrupt(message)))
+            result.problems << (Damage::isSqliteCorrupt(message)
+                    ? QStringLiteral("the file is damaged: ") + message
+                    : message);
         return result;
     }
     result.problems << problems.lines();

@@ -117,6 +117,25 @@ const std::vector<BookRecord> everyKindOfField {
 
 const QByteArray bookText = "@page 1\n@section 1\nOne.\nTwo.\n@page 2\nThree.\n";
 
+// A sound book of 300 sections (19 pages of 4096 bytes) with bytes at
+// `offset` overwritten, or its last pages cut off, as a disk or a copy
+// breaks a file.
+QByteArray damagedBook(qsizetype offset, const QByteArray& with, qsizetype cut = 0)
+{
+    QByteArray text = "@page 1\n@section 1\n";
+    for (int i = 0; i < 300; ++i)
+        text += "Verse " + QByteArray::number(i) + ' ' + QByteArray(200, 'x') + '\n';
+    QTemporaryDir dir;
+    BookWriter::write(text, dir.filePath("b.mdb"));
+    QFile file(dir.filePath("b.mdb"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = file.readAll();
+    bytes.replace(offset, with.size(), with);
+    bytes.chop(cut);
+    return bytes;
+}
+
 }
 
 class TestBookCommands : public QObject {
@@ -421,6 +440,16 @@ private Q_SLOTS:
             << QByteArray() << QByteArray("\x00\x01\x00\x00Standard Jet DB\x00 rest", 25)
             << QStringList { "is an Access (Jet) database, not a Corvessa book; convert it "
                              "with: corvessa-book import book.mdb book-converted.mdb" };
+        // One line for each damaged page, not SQLite's finding for each cell
+        // and its summary, nor a failed read of the same damage after them.
+        QTest::newRow("damaged cells: one line for their page")
+            << QByteArray() << damagedBook(4096 * 5 + 100, QByteArray(200, '\xff'))
+            << QStringList { "the file is damaged at page 6: cell 17: invalid page number" };
+        QTest::newRow("a page zeroed") << QByteArray() << damagedBook(4096 * 3, QByteArray(4096, '\0'))
+                                       << QStringList { "the file is damaged at page 4: " };
+        QTest::newRow("pages cut off")
+            << QByteArray() << damagedBook(0, QByteArray(), 3 * 4096)
+            << QStringList { "the file is damaged: database disk image is malformed" };
         QTest::newRow("no tblMain") << QByteArray("CREATE TABLE other (x);") << QByteArray()
                                     << QStringList { "no table tblMain" };
         QTest::newRow("columns missing")
