@@ -118,6 +118,16 @@ private:
     bool m_malformed = false;
 };
 
+// A path as a shell reads it, for a command the reader may copy.
+QString shellWord(const QString& path)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./+:,@%=-]+$"));
+    if (plain.match(path).hasMatch())
+        return path;
+    return QLatin1Char('\'') + QString(path).replace(QLatin1Char('\''), QStringLiteral("'\\''"))
+        + QLatin1Char('\'');
+}
+
 constexpr std::array<const char*, 5> kColumns = { "ID", "page", "body", "note", "roman" };
 
 const QString kCode = QStringLiteral("code in the book");
@@ -202,6 +212,17 @@ BookCheck::Result BookCheck::check(const QString& path, int most)
             problems.add(damaged, line);
 
         listCode(db, problems);
+
+        // The reader's choice, perhaps, so it is named with the way back
+        // rather than changed here.
+        if (BookReader::isWalMode(path))
+            problems.add(QStringLiteral("journal"),
+                QStringLiteral(
+                    "the book is in WAL mode (journal_mode=WAL), where Corvessa writes books with a "
+                    "rollback journal, and a program that reads it may leave -wal and -shm files "
+                    "beside it; with no program using the book, this turns it back: "
+                    "sqlite3 %1 'PRAGMA journal_mode=DELETE'")
+                    .arg(shellWord(path)));
 
         Statement table = db.prepare("SELECT type FROM sqlite_master WHERE name = 'tblMain' COLLATE NOCASE "
                                      "AND type IN ('table', 'view')");

@@ -18,6 +18,17 @@ std::optional<QByteArray> textOf(const Statement& select, int column)
 }
 }
 
+bool BookReader::isWalMode(const QString& path)
+{
+    // The header's write and read versions: 1 for a rollback journal, 2 for WAL.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && header.startsWith("SQLite format 3")
+        && (header[18] == 2 || header[19] == 2);
+}
+
 Database BookReader::open(const QString& path)
 {
     if (!FileExists(path))
@@ -30,8 +41,13 @@ Database BookReader::open(const QString& path)
     QFile file(path);
     if (file.open(QIODevice::ReadOnly) && !file.read(16).startsWith("SQLite format 3"))
         throw BookError(QStringLiteral("%1: is not a book (not an SQLite database)").arg(path));
+    // A book in WAL mode without its -wal file holds everything in the file
+    // itself. Read so, for a read-only connection would make -wal and -shm
+    // files beside it that it cannot remove again. (A WAL file that is
+    // there may hold notes not yet in the book, and must be read with it.)
+    const bool alone = isWalMode(path) && !QFileInfo::exists(path + QStringLiteral("-wal"));
     try {
-        return Database(path, Database::Mode::ReadOnly);
+        return Database(path, alone ? Database::Mode::Immutable : Database::Mode::ReadOnly);
     } catch (const BookError& error) {
         throw BookError(QStringLiteral("%1: %2").arg(path, error.message()));
     }

@@ -16,6 +16,10 @@ namespace BookReader {
 // or a book whose ID or page is not a whole number (check lists those).
 std::vector<BookRecord> read(const QString& path);
 
-// Opens the file read-only after the same checks of what it is; throws BookError.
+// Opens the file read-only after the same checks of what it is, leaving no
+// file beside it that was not there; throws BookError.
 Database open(const QString& path);
+
+// The file is an SQLite database in WAL mode (journal_mode=WAL).
+bool isWalMode(const QString& path);
 }

@@ -39,8 +39,10 @@ private:
 
 class Database {
 public:
-    enum class Mode { ReadOnly, ReadWrite, Create };
     // ReadWrite never creates: a missing file must not become an empty book.
+    // Immutable reads the file alone, without locks, journal or WAL: for a
+    // file that holds all its content itself and that nothing writes to.
+    enum class Mode { ReadOnly, ReadWrite, Create, Immutable };
     Database(const QString& path, Mode mode); // throws BookError
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

@@ -558,6 +558,40 @@ private Q_SLOTS:
         QCOMPARE(result.err, QString("corvessa-book: absent.mdb: no such file\n"));
     }
 
+    // A book in WAL mode is named, with the way back to a rollback journal,
+    // and reading it leaves the file as it was, with no -wal or -shm file
+    // beside it. A WAL file that is there, a writer's notes not yet in the
+    // book, is read with it.
+    void walBookIsNamedAndLeftAsItWas()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("wal.mdb");
+        BookWriter::write(bookText, path);
+        {
+            Database db(path, Database::Mode::ReadWrite);
+            db.exec("PRAGMA journal_mode=WAL");
+        }
+        QCOMPARE(entriesOf(dir.path()), QStringList { "wal.mdb" });
+        const QByteArray before = contentOf(path);
+
+        Run result = runTool({ "check", "wal.mdb" }, dir.path());
+        QCOMPARE(result.exitCode, 3);
+        QVERIFY2(result.out.startsWith("wal.mdb: the book is in WAL mode (journal_mode=WAL)")
+                && result.out.endsWith("sqlite3 wal.mdb 'PRAGMA journal_mode=DELETE'\n")
+                && result.out.count(u'\n') == 1,
+            qPrintable(result.out));
+        for (const char* command : { "export", "notes" })
+            QVERIFY2(runTool({ command, "wal.mdb", "-" }, dir.path()).exitCode == 0, command);
+        QCOMPARE(entriesOf(dir.path()), QStringList { "wal.mdb" });
+        QCOMPARE(contentOf(path), before);
+
+        Database writer(path, Database::Mode::ReadWrite);
+        writer.exec("UPDATE tblMain SET note = 'only in the WAL' WHERE ID = 2");
+        result = runTool({ "export", "wal.mdb", "-" }, dir.path());
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(result.out.contains("\"only in the WAL\""), qPrintable(result.out));
+    }
+
     // Only an index on an expression is refused; a plain one, as a reader
     // may add for speed, runs nothing. The help says so.
     void checkRefusesOnlyExpressionIndexes()
