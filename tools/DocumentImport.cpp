@@ -86,6 +86,19 @@ private:
         return !X::attribute(node, "hidden").isNull();
     }
 
+    // A note, tip or warning set apart from the text, as DocBook writes one:
+    // <div class="note"><h3 class="title">Note</h3>…</div>.
+    static bool isAdmonition(const XmlNode* node)
+    {
+        const QString classes = X::attribute(node, "class");
+        for (const char* kind : { "note", "tip", "warning", "important", "caution", "admonition" })
+            if (hasToken(classes, QLatin1StringView(kind)))
+                return true;
+        const QString type = X::attribute(node, "epub:type");
+        return hasToken(type, QLatin1StringView("notice")) || hasToken(type, QLatin1StringView("tip"))
+            || X::attribute(node, "role") == QLatin1String("note");
+    }
+
     bool isPageMark(const XmlNode* node, int& number) const
     {
         number = 0;
@@ -152,11 +165,16 @@ private:
             } else if (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '3') {
                 QString title;
                 collect(child, title, depth + 1);
-                m_out.heading(name[1] - '0', title);
+                // An admonition's title ("Note") heads that box alone, not
+                // the sections after it: a paragraph, as a deeper heading is.
+                m_out.heading(m_admonitions > 0 ? 4 : name[1] - '0', title);
             } else if (isBlock(name)) {
+                const bool admonition = isAdmonition(child);
+                m_admonitions += admonition;
                 m_out.endParagraph();
                 walk(child, depth + 1);
                 m_out.endParagraph();
+                m_admonitions -= admonition;
             } else {
                 walk(child, depth + 1);
             }
@@ -167,6 +185,7 @@ private:
     QString m_part;
     QSet<QString> m_pageIds;
     QHash<QString, int> m_pageNumbers;
+    int m_admonitions = 0; // admonitions the walk is inside
 };
 
 bool namesItsEncoding(const QByteArray& bytes)

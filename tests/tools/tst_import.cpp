@@ -205,6 +205,19 @@ private Q_SLOTS:
                 << "Chapitre I|Chapitre I"
                 << "1|2";
         }
+        QTest::newRow("EPUB: an admonition's title heads no sections")
+            << "docbook.epub"
+            << epubOf("<item id=\"a\" href=\"a.xhtml\" media-type=\"application/xhtml+xml\"/>",
+                   "<itemref idref=\"a\"/>",
+                   { { "OEBPS/a.xhtml",
+                       xhtml("<h2 class=\"title\">B. Builds</h2><p>Before.</p><div class=\"note\" "
+                             "style=\"margin-left: 0\"><h3 class=\"title\">Note</h3><p>Noted.</p></div>"
+                             "<p>After the note.</p><div class=\"warning\"><h3 "
+                             "class=\"title\">Warning</h3><p>Careful.</p></div><h3>B.1. SCons</h3>"
+                             "<p>Under B.1.</p>") } })
+            << "Before.|Note|Noted.|After the note.|Warning|Careful.|Under B.1."
+            << "B. Builds|B. Builds|B. Builds|B. Builds|B. Builds|B. Builds|B.1. SCons"
+            << "1|1|1|1|1|1|1";
         QTest::newRow("ODT: headings, notes, spaces and page breaks")
             << "book.odt"
             << odtOf("<style:style style:name=\"P9\" style:family=\"paragraph\"><style:paragraph-properties "
@@ -584,21 +597,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("firstLabel");
         QTest::addColumn<QString>("someText");
+        QTest::addColumn<QString>("noLabel"); // a label no section may carry
         QTest::newRow("cxxtest's EPUB guide") << "/usr/share/doc/cxxtest/guide.epub"
                                               << "cxxtest"
                                               << "EPUB"
                                               << "CxxTest User Guide"
-                                              << "CxxTest is a unit testing framework";
+                                              << "CxxTest is a unit testing framework"
+                                              << "Note"; // the title of its DocBook notes
         QTest::newRow("aprx's ODT manual") << "/usr/share/doc/aprx/aprx-manual.odt"
                                            << "aprx"
                                            << "OpenDocument Text"
                                            << ""
-                                           << "APRS";
+                                           << "APRS"
+                                           << "";
         QTest::newRow("cxxtest's HTML guide") << "/usr/share/doc/cxxtest/guide.html"
                                               << "cxxtest"
                                               << "HTML"
                                               << "Abstract"
-                                              << "CxxTest is a unit testing framework";
+                                              << "CxxTest is a unit testing framework"
+                                              << "";
     }
 
     void realDocuments()
@@ -608,6 +625,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(QString, firstLabel);
         QFETCH(QString, someText);
+        QFETCH(QString, noLabel);
         if (!QFileInfo::exists(path))
             QSKIP(
                 qPrintable(QStringLiteral("%1 is missing: install Debian's %2 package").arg(path, package)));
@@ -632,6 +650,7 @@ private Q_SLOTS:
             QVERIFY2(!row.body.contains("&amp;") && !row.body.contains("&lt;"), row.body.constData());
             QVERIFY(!row.body.trimmed().isEmpty());
             QCOMPARE(row.body, row.body.trimmed());
+            QVERIFY2(noLabel.isEmpty() || row.label != noLabel.toUtf8(), row.body.constData());
         }
         QVERIFY2(found, qPrintable(someText));
         const Run check = runTool({ "check", "book.mdb" }, dir.path());
