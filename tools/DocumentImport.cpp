@@ -391,11 +391,20 @@ public:
                 paragraph(child, name == "h", depth + 1);
             } else if (name == "soft-page-break") {
                 mark();
+            } else if (name == "table-of-content" || name == "alphabetical-index"
+                || name == "illustration-index" || name == "table-index" || name == "object-index"
+                || name == "user-index" || name == "bibliography") {
+                // An index is left out, but the pages it fills are pages of
+                // the book: its breaks count, or every page after it would
+                // be numbered lower than printed.
+                if (const XmlNode* body = X::find(child, "index-body")) {
+                    m_leftOut = true;
+                    walk(body, depth + 1);
+                    m_leftOut = false;
+                }
             } else if (name == "note" || name == "annotation" || name == "tracked-changes"
-                || name == "table-of-content" || name == "alphabetical-index" || name == "illustration-index"
-                || name == "table-index" || name == "object-index" || name == "user-index"
-                || name == "bibliography" || name == "sequence-decls" || name == "variable-decls"
-                || name == "user-field-decls" || name == "forms" || isPictureText(child)) {
+                || name == "sequence-decls" || name == "variable-decls" || name == "user-field-decls"
+                || name == "forms" || isPictureText(child)) {
                 continue;
             } else {
                 walk(child, depth + 1);
@@ -452,7 +461,9 @@ private:
         QString text;
         bool pageInside = false;
         inline_(node, text, pageInside, depth);
-        if (level >= 1 && level <= 3) {
+        if (m_leftOut) {
+            // Its text is left out; its breaks and its length are kept.
+        } else if (level >= 1 && level <= 3) {
             m_out.heading(level, text);
         } else {
             m_out.append(text);
@@ -495,6 +506,7 @@ private:
     ImportedText& m_out;
     const QHash<QString, OdtStyle>& m_styles;
     bool m_textSinceMark = false;
+    bool m_leftOut = false; // in an index: its pages count, its text does not
 };
 
 // ----- Word

@@ -237,6 +237,22 @@ private Q_SLOTS:
                "deep heading"
             << "-|Uno|Uno|Uno|Dos|Dos"
             << "1|1|2|3|3|3";
+        QTest::newRow("ODT: a table of contents left out, its pages kept")
+            << "toc.odt"
+            << odtOf("<style:style style:name=\"PB\" style:family=\"paragraph\"><style:paragraph-properties "
+                     "fo:break-before=\"page\"/></style:style>",
+                   "<text:p>Title page.</text:p><text:soft-page-break/><text:table-of-content>"
+                   "<text:table-of-content-source><text:index-title-template>Contents</"
+                   "text:index-title-template>"
+                   "</text:table-of-content-source><text:index-body><text:p>Uno 4</text:p><text:p>"
+                   "<text:soft-page-break/>Dos 5</text:p></text:index-body></text:table-of-content>"
+                   "<text:h text:outline-level=\"1\" "
+                   "text:style-name=\"PB\">Uno</text:h><text:p>First.</text:p>"
+                   "<text:soft-page-break/><text:h "
+                   "text:outline-level=\"1\">Dos</text:h><text:p>Second.</text:p>")
+            << "Title page.|First.|Second."
+            << "-|Uno|Dos"
+            << "1|4|5";
         QTest::newRow("DOCX: styles, breaks, footnote references")
             << "book.docx"
             << docxOf("<w:p><w:pPr><w:pStyle w:val=\"Chapter\"/></w:pPr><w:r><w:t>Kapitel 1</w:t></w:r></w:p>"
@@ -598,23 +614,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("firstLabel");
         QTest::addColumn<QString>("someText");
         QTest::addColumn<QString>("noLabel"); // a label no section may carry
+        QTest::addColumn<QString>("labelOnPage"); // "LABEL|PAGE": its first section is on the page printed
         QTest::newRow("cxxtest's EPUB guide") << "/usr/share/doc/cxxtest/guide.epub"
                                               << "cxxtest"
                                               << "EPUB"
                                               << "CxxTest User Guide"
                                               << "CxxTest is a unit testing framework"
-                                              << "Note"; // the title of its DocBook notes
+                                              << "Note" // the title of its DocBook notes
+                                              << "";
         QTest::newRow("aprx's ODT manual") << "/usr/share/doc/aprx/aprx-manual.odt"
                                            << "aprx"
                                            << "OpenDocument Text"
                                            << ""
                                            << "APRS"
-                                           << "";
+                                           << ""
+                                           << "Credits|68"; // its table of contents: "9 Credits 68"
         QTest::newRow("cxxtest's HTML guide") << "/usr/share/doc/cxxtest/guide.html"
                                               << "cxxtest"
                                               << "HTML"
                                               << "Abstract"
                                               << "CxxTest is a unit testing framework"
+                                              << ""
                                               << "";
     }
 
@@ -626,6 +646,7 @@ private Q_SLOTS:
         QFETCH(QString, firstLabel);
         QFETCH(QString, someText);
         QFETCH(QString, noLabel);
+        QFETCH(QString, labelOnPage);
         if (!QFileInfo::exists(path))
             QSKIP(
                 qPrintable(QStringLiteral("%1 is missing: install Debian's %2 package").arg(path, package)));
@@ -653,6 +674,13 @@ private Q_SLOTS:
             QVERIFY2(noLabel.isEmpty() || row.label != noLabel.toUtf8(), row.body.constData());
         }
         QVERIFY2(found, qPrintable(someText));
+        if (!labelOnPage.isEmpty()) {
+            const QByteArray label = labelOnPage.section(u'|', 0, 0).toUtf8();
+            const auto first = std::find_if(
+                rows.begin(), rows.end(), [&](const BookRow& row) { return row.label == label; });
+            QVERIFY2(first != rows.end(), label.constData());
+            QCOMPARE(first->page, labelOnPage.section(u'|', 1).toInt());
+        }
         const Run check = runTool({ "check", "book.mdb" }, dir.path());
         QCOMPARE(check.exitCode, 0);
     }
