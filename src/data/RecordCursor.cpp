@@ -25,6 +25,7 @@ void RecordCursor::shareTable(const RecordCursor& other)
 {
     m_databaseName = other.m_databaseName;
     m_table = other.m_table;
+    m_writesNotes = false;
 }
 
 void RecordCursor::setDatabaseName(const QString& path)
@@ -38,6 +39,7 @@ void RecordCursor::setDatabaseName(const QString& path)
     m_sinceFailure.invalidate();
     m_lastFailure.clear();
     m_databaseName = path;
+    m_writesNotes = true; // a table of its own
 }
 
 void RecordCursor::setRecordSource(const QString& source)
@@ -181,6 +183,8 @@ void RecordCursor::leaveRecord()
 
 bool RecordCursor::flushTable(QString* error)
 {
+    if (!m_writesNotes)
+        return true;
     QString failure;
     const bool written = m_table->flushPending(&failure, rowAt(m_position));
     for (const BookTable::MergedNote& merged : m_table->takeMerged())

@@ -38,7 +38,11 @@ public:
     ~RecordCursor() override; // writes a pending note
 
     // Shares the loaded table of another cursor over the same file (datFeast
-    // takes the book's), so notes edited in one are seen by the other.
+    // takes the book's), so notes edited in one are seen by the other. The
+    // notes are written by the cursor that opened the table, whose signals
+    // the note box hears, and never by this one: its moves and refreshes
+    // would write the reader's note, and a merge with another program's
+    // text or a failed write would be told to no one.
     void shareTable(const RecordCursor& other);
 
     void setDatabaseName(const QString& path);
@@ -158,6 +162,7 @@ private:
     bool m_lastFindMatched = false;
     quint64 m_generation = 0;
     bool m_failureReported = false;
+    bool m_writesNotes = true; // false for a cursor that shares another's table
     QElapsedTimer m_sinceFailure; // valid while a write is failing
     QString m_lastFailure; // why, as the last try said
 };

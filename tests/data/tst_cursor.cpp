@@ -761,6 +761,25 @@ private Q_SLOTS:
         QCOMPARE(feast.databaseName(), book.path());
         main->moveLast();
         QCOMPARE(feast.id(), 3); // each cursor keeps its own position
+
+        // The reader's note is written by the cursor the note box hears, so
+        // that a merge or a failed write reaches the reader: not by a
+        // refresh or a move of the other.
+        main->findFirst(QStringLiteral("ID = 4"));
+        main->editNote(QStringLiteral("typed in the main window"));
+        {
+            Database elsewhere(book.path(), Database::Mode::ReadWrite);
+            elsewhere.exec("UPDATE tblMain SET note = 'from another copy' WHERE ID = 4");
+        }
+        QSignalSpy merged(main.get(), &RecordCursor::noteMerged);
+        feast.refresh();
+        feast.moveNext();
+        feast.findFirst(QStringLiteral("ID = 3"));
+        QVERIFY(main->hasPendingNote());
+        QCOMPARE(book.storedNote(4), QStringLiteral("from another copy"));
+        QVERIFY(main->flushNote());
+        QCOMPARE(merged.count(), 1);
+        QCOMPARE(book.storedNote(4), QStringLiteral("from another copy\r\n\r\ntyped in the main window"));
     }
 };
 
