@@ -235,6 +235,10 @@ struct Action {
     // Sent untimed before each round: the query dialog opened and its
     // connectors set again (each opening puts them back on AND).
     std::vector<Key> before = {};
+    // Sent untimed after each round's undo: a second box that comes once
+    // the first is closed (a failed find's two messages) closed too, so
+    // that no box is left in front of the next action.
+    std::vector<Key> after = {};
 };
 
 struct Figures {
@@ -385,6 +389,10 @@ Figures measure(Display_& x, const std::vector<std::string>& argv, const std::ve
                 press(x, undo);
                 lastChange(x, Clock::now(), 1000);
             }
+            if (!bare) {
+                for (const Key& step : action.after)
+                    untimed(x, step, 40);
+            }
         }
         figures.actions.push_back(medianOf(times));
         if (getenv("CORVESSA_OUTSIDE_TRACE"))
@@ -508,9 +516,11 @@ int main(int argc, char** argv)
         // Find Next with nothing typed: its message box.
         { "find: its \"enter some text\" message", findNext, escape, altN, escape },
         // Find Next of a text the book does not hold: the book searched
-        // through, the cursor put back, and the message.
+        // through and its first message ("No more text found with your
+        // attributes."); the second, once the cursor is put back, is
+        // closed after each round.
         { "find: no match, its message", findNext, escape, altN, escape,
-            { findBox, { XK_z }, { XK_z }, { XK_q }, { XK_x } } },
+            { findBox, { XK_z }, { XK_z }, { XK_q }, { XK_x } }, {}, { escape } },
         // Query OK: the book queried, the last record's page composed behind
         // the count box, and the box; Esc closes it (and the dialog with it).
         { "query OK: its count box", enter, escape, altN, escape, queryTerms, queryOpened },
