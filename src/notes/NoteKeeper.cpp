@@ -327,7 +327,7 @@ bool NoteKeeper::settleForExit(bool unattended)
                noteLostQuestion(error, cursor().pendingNoteCount(), kept, QStringLiteral("Corvessa"),
                    QStringLiteral("quit"), QStringLiteral("at the next start")),
                MsgIcon::Question, MsgButtons::YesNo)
-        == MsgAnswer::No;
+        != MsgAnswer::Yes;
 }
 
 bool NoteKeeper::settleForSwitch()
@@ -342,7 +342,7 @@ bool NoteKeeper::settleForSwitch()
                noteLostQuestion(error, cursor().pendingNoteCount(), kept, QStringLiteral("this book"),
                    QStringLiteral("open the other book"), QStringLiteral("when this book is next open")),
                MsgIcon::Question, MsgButtons::YesNo)
-        == MsgAnswer::No;
+        != MsgAnswer::Yes;
 }
 
 void NoteKeeper::leaveBook()
@@ -480,8 +480,11 @@ void NoteKeeper::offerRecovered()
             : MsgAnswer::No;
         if (answer == MsgAnswer::Yes)
             restore(note);
+        else if (answer == MsgAnswer::None)
+            m_unplaced.append(note); // not declined: asked again at the next start
     }
-    // What the book still refuses stays on disk; a note the reader declined goes.
+    // What the book still refuses, and what was not answered, stays on disk;
+    // a note the reader declined goes.
     m_pending = cursor().hasPendingNote();
     m_kept = true;
     keepPendingNotes();

@@ -7,7 +7,9 @@
 
 enum class MsgIcon { None, Information, Exclamation, Question, Critical };
 enum class MsgButtons { Ok, YesNo };
-enum class MsgAnswer { Ok, Yes, No };
+// None: a question closed without an answer, as every open box is when the
+// program is told to end (a logout's SIGTERM) while it is up.
+enum class MsgAnswer { Ok, Yes, No, None };
 
 // The title every message box carries.
 inline const QString kTitle = QStringLiteral("Corvessa");

@@ -212,11 +212,13 @@ MsgAnswer QtPrompter::message(const QString& text, MsgIcon icon, MsgButtons butt
     if (m_keepReady && !m_ready && !m_building && !m_idle.isActive())
         m_idle.start(kAfterMessageMs);
     if (!box)
-        return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
+        return buttons == MsgButtons::YesNo ? MsgAnswer::None : MsgAnswer::Ok;
     const QMessageBox::StandardButton clicked = box->standardButton(box->clickedButton());
     delete box.data();
     if (buttons == MsgButtons::Ok)
         return MsgAnswer::Ok;
+    if (clicked == QMessageBox::NoButton)
+        return MsgAnswer::None;
     return clicked == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
 }
 

@@ -91,6 +91,8 @@ const char* nameOf(MsgAnswer answer)
         return "Yes";
     case MsgAnswer::No:
         return "No";
+    case MsgAnswer::None:
+        return "None";
     }
     return "?";
 }

@@ -337,8 +337,8 @@ void TestPlatform::prompterBoxSitsOverActiveWindow()
     QVERIFY(!field->internalWinId());
 }
 
-// A window that closes while its box is open takes the box with it; the
-// cautious answer comes back, and the next box is whole.
+// A window that closes while its box is open takes the box with it; no
+// answer comes back (neither Yes nor No), and the next box is whole.
 void TestPlatform::prompterBoxGoesWithItsWindow()
 {
     QtPrompter prompter;
@@ -352,7 +352,7 @@ void TestPlatform::prompterBoxGoesWithItsWindow()
     onNextModal([window](QWidget*) { window->close(); });
     QCOMPARE(
         prompter.message(QStringLiteral("File Exists. Overwrite it?"), MsgIcon::Question, MsgButtons::YesNo),
-        MsgAnswer::No);
+        MsgAnswer::None);
     QTRY_VERIFY(!gone);
 
     prompter.readyBox();

@@ -87,16 +87,20 @@ private Q_SLOTS:
     }
 
     // No reader to ask: a note the book refuses goes to the recovery file,
-    // and the next start offers it back.
+    // and the next start offers it back. A question closed without an
+    // answer (the program told to end while it is up) keeps it for the
+    // start after.
     void refusedNoteKeptForTheNextStart_data()
     {
-        QTest::addColumn<bool>("restore");
-        QTest::newRow("Yes restores it") << true;
-        QTest::newRow("No lets it go") << false;
+        QTest::addColumn<MsgAnswer>("answer");
+        QTest::newRow("Yes restores it") << MsgAnswer::Yes;
+        QTest::newRow("No lets it go") << MsgAnswer::No;
+        QTest::newRow("no answer keeps it") << MsgAnswer::None;
     }
     void refusedNoteKeptForTheNextStart()
     {
-        QFETCH(bool, restore);
+        QFETCH(MsgAnswer, answer);
+        const bool restore = answer == MsgAnswer::Yes;
         BookFixture book(BookFixture::numbered(8));
         QTemporaryDir settings;
         const QString recovery
@@ -122,7 +126,7 @@ private Q_SLOTS:
         SafetyHarness again(book.path(), settings.path());
         QVERIFY(again.start());
         QCOMPARE(book.storedNote(3), QString());
-        again.prompter.expect(restore ? MsgAnswer::Yes : MsgAnswer::No);
+        again.prompter.expect(answer);
         QVERIFY(again.show());
         QTRY_COMPARE(again.prompter.messages.size(), 1);
         const RecordedMessage asked = again.prompter.last();
@@ -132,7 +136,13 @@ private Q_SLOTS:
         QCOMPARE(asked.icon, MsgIcon::Question);
         QCOMPARE(asked.buttons, MsgButtons::YesNo);
         QCOMPARE(book.storedNote(3), restore ? QStringLiteral("Written on a locked book") : QString());
-        QVERIFY(!QFile::exists(recovery));
+        const QList<RecoveredNote> left = NoteRecovery(recovery).notesFor(book.path());
+        if (answer == MsgAnswer::None) {
+            QCOMPARE(left.size(), 1);
+            QCOMPARE(left.first().text, QStringLiteral("Written on a locked book"));
+        } else {
+            QVERIFY(!QFile::exists(recovery));
+        }
         // The walk to the section and back leaves the first page in view.
         QCOMPARE(again.cursor().id(), 1);
         QVERIFY(
