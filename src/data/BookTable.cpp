@@ -545,6 +545,19 @@ void BookTable::setNote(int row, const QString& text)
     m_pending[row] = PendingNote { text, base };
 }
 
+void BookTable::setNote(int row, const QString& text, const QString& base)
+{
+    rows(row);
+    holdNote(row, text);
+    m_pending[row] = PendingNote { text, base };
+}
+
+QString BookTable::pendingBase(int row) const
+{
+    const auto pending = m_pending.find(row);
+    return pending == m_pending.end() ? QString() : pending->second.base;
+}
+
 void BookTable::holdNote(int row, const QString& text)
 {
     if (text.isNull())

@@ -62,6 +62,14 @@ public:
 
     // Changes the note in memory and holds it for writing.
     void setNote(int row, const QString& text);
+    // The same for a text begun over another note than the one in memory
+    // (a note kept from an earlier run, begun over what the book held then):
+    // it is written only over that base, and kept with whatever else the
+    // book holds by then.
+    void setNote(int row, const QString& text, const QString& base);
+    // What the book held when the pending note on the row was begun (Null
+    // where none is pending).
+    QString pendingBase(int row) const;
     bool hasPending() const { return !m_pending.empty(); }
     int pendingCount() const { return int(m_pending.size()); }
     bool isPending(int row) const { return m_pending.count(row) != 0; }

@@ -450,6 +450,14 @@ void RecordCursor::editNote(const QString& text)
     m_table->setNote(row, text);
 }
 
+void RecordCursor::editNote(const QString& text, const QString& base)
+{
+    if (!hasCurrent())
+        return;
+    m_failureReported = false;
+    m_table->setNote(rowAt(m_position), text, base);
+}
+
 bool RecordCursor::hasPendingNote() const
 {
     return m_table && m_table->hasPending();

@@ -113,6 +113,9 @@ public:
     // in its own transaction when the cursor leaves the record, refreshes or
     // closes. A failed write emits noteWriteFailed and stays pending.
     void editNote(const QString& text);
+    // An edit begun over base rather than over the note as it stands (see
+    // BookTable::setNote).
+    void editNote(const QString& text, const QString& base);
     bool hasPendingNote() const;
     // How many notes wait to be written (a refused note stays pending).
     int pendingNoteCount() const;

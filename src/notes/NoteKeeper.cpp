@@ -374,8 +374,8 @@ QList<RecoveredNote> NoteKeeper::pendingNotes() const
         return notes;
     for (int row = 0; row < table->rowCount(); ++row) {
         if (table->isPending(row))
-            notes.append(
-                RecoveredNote { table->id(row), table->roman(row), table->page(row), table->note(row) });
+            notes.append(RecoveredNote { table->id(row), table->roman(row), table->page(row),
+                table->note(row), table->pendingBase(row) });
     }
     return notes;
 }
@@ -502,8 +502,10 @@ void NoteKeeper::restore(const RecoveredNote& note)
     try {
         c.findFirst(QStringLiteral("ID = %1").arg(note.id));
         found = !c.noMatch() && c.id() == note.id;
+        // Written over the note it was begun on only: what another copy or
+        // a sync tool put there since is kept beside it, and the reader told.
         if (found)
-            c.editNote(note.text);
+            c.editNote(note.text, note.base.value_or(QString()));
     } catch (const std::exception&) {
     }
     if (found)

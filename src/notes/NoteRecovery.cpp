@@ -48,9 +48,15 @@ QList<RecoveredNote> fromJson(const QJsonArray& list)
         const QJsonObject note = value.toObject();
         if (!note.value(QLatin1String("id")).isDouble() || !note.value(QLatin1String("text")).isString())
             continue;
-        notes.append(RecoveredNote { note.value(QLatin1String("id")).toInt(),
+        RecoveredNote kept { note.value(QLatin1String("id")).toInt(),
             note.value(QLatin1String("section")).toString(), note.value(QLatin1String("page")).toInt(),
-            note.value(QLatin1String("text")).toString() });
+            note.value(QLatin1String("text")).toString() };
+        const QJsonValue base = note.value(QLatin1String("base"));
+        if (base.isString())
+            kept.base = base.toString();
+        else if (base.isNull())
+            kept.base = QString(); // the book held no note
+        notes.append(kept);
     }
     return notes;
 }
@@ -129,10 +135,15 @@ bool NoteRecovery::keepIn(const QString& file, const RecoveryBook& book, const Q
         books.remove(key);
     } else {
         QJsonArray list;
-        for (const RecoveredNote& note : notes)
-            list.append(
-                QJsonObject { { QStringLiteral("id"), note.id }, { QStringLiteral("section"), note.section },
-                    { QStringLiteral("page"), note.page }, { QStringLiteral("text"), note.text } });
+        for (const RecoveredNote& note : notes) {
+            QJsonObject entry { { QStringLiteral("id"), note.id },
+                { QStringLiteral("section"), note.section }, { QStringLiteral("page"), note.page },
+                { QStringLiteral("text"), note.text } };
+            if (note.base)
+                entry.insert(QStringLiteral("base"),
+                    note.base->isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(*note.base));
+            list.append(entry);
+        }
         books.insert(key, QJsonObject { { kPath, path }, { kNotes, list } });
     }
 

@@ -13,12 +13,17 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 struct RecoveredNote {
     int id = 0; // the section's record ID
     QString section; // its label, for the question
     int page = 0;
     QString text;
+    // The note the book held when this text was begun, so that restoring it
+    // writes over that note only (none: kept by a program that did not keep
+    // it, and the book's note is kept beside it).
+    std::optional<QString> base;
     bool operator==(const RecoveredNote&) const = default;
 };
 

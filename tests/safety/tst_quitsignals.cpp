@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Database.h"
 #include "NoteRecovery.h"
 #include "SafetyHarness.h"
 #include "TestMain.h"
@@ -147,6 +148,75 @@ private Q_SLOTS:
         QCOMPARE(again.cursor().id(), 1);
         QVERIFY(
             again.window->controls().txtMain->toPlainText().startsWith(QStringLiteral("Section 1 text.")));
+    }
+
+    // A note kept from an earlier run is restored over the note it was
+    // begun on only: what the book holds by then from another copy (or a
+    // sync tool) is kept beside it, and the reader told; a note kept by an
+    // older file, without what it was begun on, never writes over a note.
+    void restoredNoteKeepsWhatTheBookHoldsSince_data()
+    {
+        QTest::addColumn<bool>("changedSince");
+        QTest::addColumn<bool>("withoutItsBase");
+        QTest::addColumn<QString>("stored");
+        const QString mine = QStringLiteral("Written on a locked book");
+        const QString both = QStringLiteral("From another copy\r\n\r\n") + mine;
+        QTest::newRow("unchanged since") << false << false << mine;
+        QTest::newRow("changed since") << true << false << both;
+        QTest::newRow("older file, unchanged") << false << true << mine;
+        QTest::newRow("older file, changed since") << true << true << both;
+    }
+    void restoredNoteKeepsWhatTheBookHoldsSince()
+    {
+        QFETCH(bool, changedSince);
+        QFETCH(bool, withoutItsBase);
+        QFETCH(QString, stored);
+        BookFixture book(BookFixture::numbered(8));
+        QTemporaryDir settings;
+        const QString recovery
+            = NoteRecovery::besideSettings(settings.filePath(QStringLiteral("vorlend.ini")));
+        {
+            SafetyHarness h(book.path(), settings.path());
+            QVERIFY(h.start());
+            QVERIFY(h.show());
+            h.next();
+            h.next();
+            h.typeNote(QStringLiteral("Written on a locked book"));
+            if (!book.setReadOnly(true))
+                QSKIP("this file system cannot make the book read-only");
+            ::raise(SIGTERM);
+            QTRY_VERIFY(!h.window->isVisible());
+        }
+        QVERIFY(book.setReadOnly(false));
+        if (changedSince) {
+            Database elsewhere(book.path(), Database::Mode::ReadWrite);
+            elsewhere.exec("UPDATE tblMain SET note = 'From another copy' WHERE ID = 3");
+        }
+        if (withoutItsBase) {
+            QFile file(recovery);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QByteArray json = file.readAll();
+            file.close();
+            QVERIFY(json.contains("\"base\""));
+            json.replace("\"base\": null,", "");
+            QVERIFY(!json.contains("\"base\""));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(json);
+        }
+
+        SafetyHarness again(book.path(), settings.path());
+        QVERIFY(again.start());
+        again.prompter.expect(MsgAnswer::Yes);
+        if (changedSince)
+            again.prompter.expect(MsgAnswer::Ok);
+        QVERIFY(again.show());
+        QTRY_COMPARE(again.prompter.messages.size(), changedSince ? 2 : 1);
+        QVERIFY(again.prompter.messages.first().text.contains(QStringLiteral("Restore it?")));
+        if (changedSince)
+            QVERIFY(again.prompter.last().text.startsWith(
+                QStringLiteral("The note on section 1, page 2 was changed by another copy")));
+        QCOMPARE(book.storedNote(3), stored);
+        QVERIFY(!QFile::exists(recovery));
     }
 
     // The reader at the exit question learns the note is not lost either way.
