@@ -116,7 +116,10 @@ void Notes::jumpToBookmark(int index)
 
 frmNoteSearch* Notes::showNoteSearch()
 {
-    return frmNoteSearch::open(m_ctx, cursor(), m_w.txtNote, &m_window);
+    return frmNoteSearch::open(m_ctx, cursor(), m_w.txtNote, &m_window, [this] {
+        if (!m_ctx.display().ViewNote)
+            m_window.viewMenu(2);
+    });
 }
 
 frmAddBookMark* Notes::showAddBookmark()

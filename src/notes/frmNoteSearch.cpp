@@ -76,8 +76,8 @@ frmNoteSearch::frmNoteSearch(
     fitDialogFont(this);
 }
 
-frmNoteSearch* frmNoteSearch::open(
-    AppContext& context, RecordCursor& cursor, QPlainTextEdit* txtNote, QWidget* owner)
+frmNoteSearch* frmNoteSearch::open(AppContext& context, RecordCursor& cursor, QPlainTextEdit* txtNote,
+    QWidget* owner, std::function<void()> noteInSight)
 {
     frmNoteSearch* window = showOneAtATime<frmNoteSearch>(owner, [&]() -> frmNoteSearch* {
         auto* made = new frmNoteSearch(context, cursor, txtNote, owner);
@@ -87,6 +87,7 @@ frmNoteSearch* frmNoteSearch::open(
         made->placeTopRight();
         return made;
     });
+    window->m_noteInSight = std::move(noteInSight);
     window->txtNoteSearch->setFocus(Qt::OtherFocusReason);
     return window;
 }
@@ -177,7 +178,11 @@ void frmNoteSearch::search(Command direction)
 
 void frmNoteSearch::selectFoundText(const QString& text)
 {
-    // The reader goes on in the note that was found.
+    // The reader goes on in the note that was found, so it must be in sight
+    // (the pane may have been switched off since the window opened): typing
+    // into the box out of sight would change the note unseen.
+    if (m_noteInSight)
+        m_noteInSight();
     if (QWidget* main = m_txtNote->window())
         main->activateWindow();
     m_txtNote->setFocus(Qt::OtherFocusReason);

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <array>
+#include <functional>
 
 struct AppContext;
 class QLabel;
@@ -24,9 +25,10 @@ public:
     frmNoteSearch(AppContext& context, RecordCursor& cursor, QPlainTextEdit* txtNote, QWidget* owner);
 
     // Brings the open window to the front with its text, or opens a new one
-    // in the top right corner of the screen.
-    static frmNoteSearch* open(
-        AppContext& context, RecordCursor& cursor, QPlainTextEdit* txtNote, QWidget* owner);
+    // in the top right corner of the screen. noteInSight brings the note
+    // pane up before a found note takes the keyboard.
+    static frmNoteSearch* open(AppContext& context, RecordCursor& cursor, QPlainTextEdit* txtNote,
+        QWidget* owner, std::function<void()> noteInSight = {});
 
     // The criteria that matches a note containing the text anywhere; the
     // text's own wildcards keep their meaning.
@@ -49,4 +51,5 @@ private:
     AppContext& m_ctx;
     RecordCursor& m_cursor;
     QPlainTextEdit* m_txtNote;
+    std::function<void()> m_noteInSight;
 };

@@ -257,6 +257,26 @@ private Q_SLOTS:
         QCOMPARE(selected.length, int(text.size()));
     }
 
+    // A note found while the pane is switched off brings it up: the found
+    // note takes the keyboard, and typing must not go where nothing shows.
+    void foundNoteIsInSight()
+    {
+        NotesHarness h(notedBook());
+        QVERIFY(h.loaded && h.opened);
+        QVERIFY(h.show());
+        QPointer<frmNoteSearch> window = h.notes->showNoteSearch();
+        QVERIFY(h.ctx.display().ViewNote);
+        h.window->viewMenu(2); // the pane off, the search window still open
+        QVERIFY(!h.ctx.display().ViewNote);
+        typeSearch(window, QStringLiteral("note"));
+        QTest::keyClick(window->txtNoteSearch, Qt::Key_Return);
+        QVERIFY(h.prompter.messages.isEmpty());
+        QVERIFY(h.ctx.display().ViewNote);
+        QPlainTextEdit* note = h.window->controls().txtNote;
+        QVERIFY(note->hasFocus());
+        QVERIFY(note->isVisible() && note->geometry().right() > 0);
+    }
+
     // Notes in another language: the search folds their letters' case.
     void otherLetters_data()
     {
