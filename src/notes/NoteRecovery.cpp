@@ -7,7 +7,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QSaveFile>
+#include <QUuid>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -56,6 +58,7 @@ QList<RecoveredNote> fromJson(const QJsonArray& list)
             kept.base = base.toString();
         else if (base.isNull())
             kept.base = QString(); // the book held no note
+        kept.copy = note.value(QLatin1String("copy")).toString();
         notes.append(kept);
     }
     return notes;
@@ -75,8 +78,14 @@ void syncFolder(const QString& folder)
 NoteRecovery::NoteRecovery(QString path, QStringList fallbacks)
     : m_path(std::move(path))
     , m_fallbacks(std::move(fallbacks))
+    , m_copy(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     m_fallbacks.removeAll(m_path);
+}
+
+bool NoteRecovery::isMine(const RecoveredNote& note) const
+{
+    return note.copy == m_copy || m_taken.contains(note);
 }
 
 QStringList NoteRecovery::defaultFallbacks()
@@ -122,6 +131,15 @@ bool NoteRecovery::keep(const RecoveryBook& book, const QList<RecoveredNote>& no
 bool NoteRecovery::keepIn(const QString& file, const RecoveryBook& book, const QList<RecoveredNote>& notes)
 {
     m_error.clear();
+    // Another copy may be keeping its notes at this moment: each reads,
+    // changes and writes the file in turn. A lock that is not had in time
+    // (a copy hung while holding it) does not stop the keep.
+    if (notes.isEmpty() && !QFile::exists(file))
+        return true;
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QLockFile lock(file + QStringLiteral(".lock"));
+    lock.setStaleLockTime(10000);
+    lock.tryLock(2000);
     QJsonObject books = readBooks(file);
     const QString path = bookKey(book.path);
     const QString key = book.content.isEmpty() ? path : book.content;
@@ -129,19 +147,32 @@ bool NoteRecovery::keepIn(const QString& file, const RecoveryBook& book, const Q
     const bool hadOld = key != path && books.value(path).isArray();
     if (hadOld)
         books.remove(path);
-    if (notes.isEmpty()) {
+    // The notes of other copies running on this book stay as they are.
+    QList<RecoveredNote> others;
+    for (const RecoveredNote& note : fromJson(notesOf(books.value(key)))) {
+        if (!isMine(note))
+            others.append(note);
+    }
+    QList<RecoveredNote> kept = others;
+    for (RecoveredNote note : notes) {
+        note.copy = m_copy;
+        kept.append(note);
+    }
+    if (kept.isEmpty()) {
         if (!books.contains(key) && !hadOld)
             return true;
         books.remove(key);
     } else {
         QJsonArray list;
-        for (const RecoveredNote& note : notes) {
+        for (const RecoveredNote& note : kept) {
             QJsonObject entry { { QStringLiteral("id"), note.id },
                 { QStringLiteral("section"), note.section }, { QStringLiteral("page"), note.page },
                 { QStringLiteral("text"), note.text } };
             if (note.base)
                 entry.insert(QStringLiteral("base"),
                     note.base->isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(*note.base));
+            if (!note.copy.isEmpty())
+                entry.insert(QStringLiteral("copy"), note.copy);
             list.append(entry);
         }
         books.insert(key, QJsonObject { { kPath, path }, { kNotes, list } });
@@ -169,7 +200,7 @@ bool NoteRecovery::keepIn(const QString& file, const RecoveryBook& book, const Q
     return true;
 }
 
-QList<RecoveredNote> NoteRecovery::notesFor(const RecoveryBook& book) const
+QList<RecoveredNote> NoteRecovery::notesFor(const RecoveryBook& book)
 {
     // The first place that keeps notes of this book has them all.
     for (const QString& place : QStringList { m_path } + m_fallbacks) {
@@ -180,8 +211,13 @@ QList<RecoveredNote> NoteRecovery::notesFor(const RecoveryBook& book) const
         const QJsonValue old = books.value(bookKey(book.path));
         if (old.isArray())
             notes += fromJson(old.toArray());
-        if (!notes.isEmpty())
+        if (!notes.isEmpty()) {
+            for (const RecoveredNote& note : notes) {
+                if (!m_taken.contains(note))
+                    m_taken.append(note);
+            }
             return notes;
+        }
     }
     return {};
 }

@@ -8,7 +8,8 @@
 // notes were kept by path are still read, by path. Where the
 // settings folder cannot be written either, the file goes to the first of
 // the fallback places that can be: the user's state folder, then the
-// runtime folder.
+// runtime folder. Two copies of the program on one book keep their notes in
+// the same entry, each its own: one's keep never drops the other's.
 
 #include <QList>
 #include <QString>
@@ -24,6 +25,7 @@ struct RecoveredNote {
     // writes over that note only (none: kept by a program that did not keep
     // it, and the book's note is kept beside it).
     std::optional<QString> base;
+    QString copy; // the run of the program that kept it (empty: an older file)
     bool operator==(const RecoveredNote&) const = default;
 };
 
@@ -44,14 +46,17 @@ public:
     // Where the last keep() wrote; the first place unless it could not be written.
     QString keptAt() const { return m_keptAt; }
 
-    // Replaces the notes kept for this book (none: forgets them); the notes of
-    // other books stay. Written whole or not at all. False, with
-    // errorString(), when the file could not be written.
+    // Replaces the notes this run keeps for this book (none: forgets them),
+    // and those it took over from earlier runs (notesFor); the notes of other
+    // books, and of other copies running on this one, stay. Written whole or
+    // not at all. False, with errorString(), when the file could not be
+    // written.
     bool keep(const RecoveryBook& book, const QList<RecoveredNote>& notes);
     // The notes kept for this book: those kept for its content, wherever its
     // file was, and those an older file kept for its path. None for a missing
-    // or unreadable file.
-    QList<RecoveredNote> notesFor(const RecoveryBook& book) const;
+    // or unreadable file. This run takes them over: its next keep() says
+    // which of them are still kept.
+    QList<RecoveredNote> notesFor(const RecoveryBook& book);
     // The notes last kept from the file at this path, whatever its content.
     QList<RecoveredNote> notesFor(const QString& bookPath) const;
     // True when a file keeps notes of any book.
@@ -61,8 +66,12 @@ public:
 private:
     bool keepIn(const QString& file, const RecoveryBook& book, const QList<RecoveredNote>& notes);
 
+    bool isMine(const RecoveredNote& note) const;
+
     QString m_path;
     QStringList m_fallbacks;
+    QString m_copy; // this run's name in the file
+    QList<RecoveredNote> m_taken; // read from earlier runs, now this run's to keep or let go
     QString m_keptAt;
     QString m_error;
 };

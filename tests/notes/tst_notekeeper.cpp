@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Database.h"
+#include "NoteRecovery.h"
 #include "ReadingHarness.h"
 #include "SettingsStore.h"
 #include "TestMain.h"
@@ -23,6 +24,41 @@ std::vector<FixtureSection> keptBook()
 class TestNoteKeeper : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Two copies of the program on one book keep their notes in one entry,
+    // each its own: a copy's keep, or its forgetting once its note is
+    // written, leaves the other's. The next start takes over what is left.
+    void copiesKeepTheirOwnNotes()
+    {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("vorlend-unsaved-notes.json"));
+        const RecoveryBook book { QStringLiteral("content-key"),
+            folder.filePath(QStringLiteral("vorlend.mdb")) };
+        const RecoveredNote first { 1, QStringLiteral("1"), 1, QStringLiteral("typed in A"), QString() };
+        const RecoveredNote second { 2, QStringLiteral("1"), 1, QStringLiteral("typed in B"), QString() };
+        NoteRecovery a(file, {});
+        NoteRecovery b(file, {});
+        QVERIFY(a.keep(book, { first }));
+        QVERIFY(b.keep(book, { second }));
+        QVERIFY(a.keep(book, { first })); // kept again, as every failed try does
+        NoteRecovery reader(file, {});
+        auto texts = [](const QList<RecoveredNote>& notes) {
+            QStringList all;
+            for (const RecoveredNote& note : notes)
+                all << note.text;
+            all.sort();
+            return all;
+        };
+        QCOMPARE(texts(reader.notesFor(book)), (QStringList { "typed in A", "typed in B" }));
+        QVERIFY(b.keep(book, {})); // B's note written after all
+        QCOMPARE(texts(NoteRecovery(file, {}).notesFor(book)), QStringList { "typed in A" });
+
+        // The next start: offered the note, and the reader lets it go.
+        NoteRecovery next(file, {});
+        QCOMPARE(next.notesFor(book).size(), 1);
+        QVERIFY(next.keep(book, {}));
+        QVERIFY(!QFile::exists(file));
+    }
+
     void noteFollowsThePage()
     {
         ReadingHarness h(keptBook());
