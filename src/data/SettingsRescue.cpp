@@ -12,8 +12,10 @@
 namespace {
 
 // A settings file is a few kilobytes; one past these is damaged.
-constexpr qint64 kLargestFile = 1024 * 1024;
-constexpr qsizetype kLongestLine = 64 * 1024;
+// Far above what the program writes: nine bookmark descriptions of the
+// 32767 characters a box takes, each up to a few bytes in the file.
+constexpr qint64 kLargestFile = 4 * 1024 * 1024;
+constexpr qsizetype kLongestLine = 256 * 1024;
 
 bool isUtf8(QByteArrayView bytes)
 {

@@ -22,7 +22,8 @@ const QString kGroup = QStringLiteral("Settings");
 // Qt's own font dialog accepts 1 to 512 points; a larger stored size can only be a damaged value.
 constexpr qint64 kLargestFontSize = 512;
 constexpr qint64 kLargestColor = 0x00FFFFFF;
-constexpr qint64 kLargestFile = 1024 * 1024;
+// As large as SettingsRescue lets a settings file be.
+constexpr qint64 kLargestFile = 4 * 1024 * 1024;
 constexpr qint64 kLargestShort = std::numeric_limits<qint16>::max();
 constexpr qint64 kSmallestShort = std::numeric_limits<qint16>::min();
 

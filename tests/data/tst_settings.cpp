@@ -270,6 +270,26 @@ private Q_SLOTS:
         }
     }
 
+    // The longest descriptions the bookmark boxes take (32767 characters),
+    // of the characters that take the most room in the file, are read back
+    // at the next start: the file is not taken for a damaged one.
+    void longestDescriptionsReadBack()
+    {
+        StoredSettings saved;
+        const QString wide(32767, QChar(0x7D93)); // three bytes each in UTF-8
+        const QString escaped(32767, QChar(0x01)); // written as an escape
+        for (int n = 0; n < kBookmarkSlots; ++n)
+            saved.bookmarks[n] = { n % 2 ? escaped : wide, QStringLiteral("1 "), QStringLiteral("1"),
+                QString::number(n + 1) };
+        const QString path = newPath();
+        QVERIFY2(SettingsStore(path).SaveSettings(saved), "the settings could not be saved");
+        SettingsStore next(path);
+        QCOMPARE(next.setAsideIfUnreadable(), QString());
+        StoredSettings loaded;
+        next.LoadSettings(loaded);
+        QCOMPARE(describe(loaded), describe(saved));
+    }
+
     void keysDifferingInCase_data()
     {
         QTest::addColumn<QString>("handKey");
@@ -544,13 +564,13 @@ private Q_SLOTS:
         QTest::newRow("a line that is no setting")
             << QByteArray("[Settings]\nthis is prose\nViewNote=True\n") << QStringLiteral("not settings")
             << QByteArray("[Settings]\nViewNote=True\n");
-        QTest::newRow("a line over 64 KiB")
-            << QByteArray("[Settings]\nBig=") + QByteArray(70000, 'z') + "\nFontSize=9"
-            << QStringLiteral("a line of 70004 bytes") << QByteArray("[Settings]\nFontSize=9\n");
+        QTest::newRow("a line over 256 KiB")
+            << QByteArray("[Settings]\nBig=") + QByteArray(270000, 'z') + "\nFontSize=9"
+            << QStringLiteral("a line of 270004 bytes") << QByteArray("[Settings]\nFontSize=9\n");
         QTest::newRow("quotes and backslashes QSettings cannot parse")
             << QByteArray("[Settings\nFontSize=\"12\nViewNote===\n\\\\\n") << QStringLiteral("not settings")
             << QByteArray();
-        QTest::newRow("over 1 MiB") << QByteArray("[Settings]\n") + QByteArray(1100000, '\n')
+        QTest::newRow("over 4 MiB") << QByteArray("[Settings]\n") + QByteArray(4400000, '\n')
                                     << QStringLiteral("far more than settings take")
                                     << QByteArray("[Settings]\n");
     }

@@ -396,10 +396,10 @@ private Q_SLOTS:
         QTest::newRow("unbalanced section")
             << QByteArray("[Settings\nFontSize=\"12\nViewNote===\n\\\\\n")
             << QStringLiteral("lines that are not settings") << 4 << QStringList();
-        QTest::newRow("a key over 1 MiB, the reader's other keys")
+        QTest::newRow("a key over 4 MiB, the reader's other keys")
             << QByteArray("[Settings]\nBookMarkText0=Morning\nBookMarkID0=3\nCommunityName=St Anne\n"
                           "OtherKey=mine\nMyOwnKey=")
-                + QByteArray(1100000, 'z') + "\n"
+                + QByteArray(4400000, 'z') + "\n"
             << QStringLiteral("far more than settings take") << 4
             << QStringList { "BookMarkText0=Morning", "BookMarkID0=3", "Communityname=St Anne",
                    "OtherKey=mine" };
