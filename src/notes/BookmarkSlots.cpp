@@ -40,6 +40,13 @@ QString menuCaption(const BookmarkSlot& slot)
     QString caption = slot.Section + QLatin1Char(' ') + slot.Text;
     // The reader's "&" is a character of the description, not a menu mnemonic.
     caption.replace(QLatin1Char('&'), QLatin1String("&&"));
+    // A menu entry is one line, and a tab in it would put the rest in the
+    // shortcut column: a pasted tab or line break shows as a blank.
+    for (QChar& c : caption) {
+        if (c == u'\t' || c == u'\n' || c == u'\r' || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator)
+            c = u' ';
+    }
     return caption;
 }
 

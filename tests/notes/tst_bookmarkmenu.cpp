@@ -97,11 +97,15 @@ private Q_SLOTS:
         slots[1] = slotFor(8, QStringLiteral("x"), QStringLiteral("2"), 4); // one character is enough
         slots[2] = slotFor(5, QStringLiteral("No label"), QStringLiteral(" "), 3);
         slots[3] = slotFor(9, QStringLiteral("Salt & light"), QStringLiteral("2"), 5);
+        // Pasted: a tab would put the rest in the shortcut column, a line
+        // separator make the entry two lines.
+        slots[5] = slotFor(10, QStringLiteral("tab\there\u2028next line"), QStringLiteral("3"), 5);
         slots[9] = slotFor(1, QStringLiteral("never shown"), QStringLiteral("1"), 1);
         NotesHarness h(BookFixture::numbered(12), slots);
         QVERIFY(h.loaded && h.opened);
-        QCOMPARE(
-            visibleEntries(h), QStringList({ "3:1 Morning", "4:2 x", "5:  No label", "6:2 Salt && light" }));
+        QCOMPARE(visibleEntries(h),
+            QStringList(
+                { "3:1 Morning", "4:2 x", "5:  No label", "6:2 Salt && light", "8:3 tab here next line" }));
         // The reader's "&" shows as typed, not as a mnemonic.
         QCOMPARE(QAction(h.entry(6)->text()).iconText(), QStringLiteral("2 Salt & light"));
 
@@ -110,7 +114,8 @@ private Q_SLOTS:
         h.bookmarks()[4] = slotFor(2, QStringLiteral("late"), QStringLiteral("1"), 1);
         h.notes->CreateMenu();
         QCOMPARE(visibleEntries(h),
-            QStringList({ "3:1 Morning", "5:  No label", "6:2 Salt && light", "7:1 late" }));
+            QStringList({ "3:1 Morning", "5:  No label", "6:2 Salt && light", "7:1 late",
+                "8:3 tab here next line" }));
         QCOMPARE(h.entry(4)->text(), QString());
     }
 
