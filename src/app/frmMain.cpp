@@ -286,9 +286,16 @@ bool frmMain::shutdown()
                 qPrintable(m_ctx.store->errorString()));
             m_lostAtEnd = true;
         } else if (m_ctx.prompter) {
-            m_ctx.prompter->message(
-                QStringLiteral("Your settings could not be saved.\r\n\r\n") + m_ctx.store->errorString(),
-                MsgIcon::Exclamation);
+            // The bookmarks are among them: the reader may free the disk
+            // and quit again rather than lose them.
+            const MsgAnswer answer = m_ctx.prompter->message(
+                QStringLiteral("Your settings could not be saved.\r\n\r\n") + m_ctx.store->errorString()
+                    + QStringLiteral("\r\n\r\nKeep Corvessa open so that your settings and bookmarks can "
+                                     "still be saved? Choose No to quit and lose what changed in them "
+                                     "since Corvessa started."),
+                MsgIcon::Exclamation, MsgButtons::YesNo);
+            if (answer == MsgAnswer::Yes)
+                return false;
         }
     }
     return true;

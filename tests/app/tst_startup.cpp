@@ -451,7 +451,7 @@ private Q_SLOTS:
         MainHarness h;
         h.ctx.store = &store;
         QVERIFY(h.show());
-        h.prompter.expect(MsgAnswer::Ok);
+        h.prompter.expect(MsgAnswer::No); // quit all the same
         QVERIFY(h.window->close());
         QCOMPARE(h.prompter.messages.size(), 1);
         QCOMPARE(h.prompter.last().icon, MsgIcon::Exclamation);

@@ -468,7 +468,7 @@ private Q_SLOTS:
         SafetyHarness h(book.path(), settings.path());
         QVERIFY(h.start());
         QVERIFY(h.show());
-        h.prompter.expect(MsgAnswer::Ok);
+        h.prompter.expect(MsgAnswer::No); // quit all the same
         QVERIFY(h.window->close());
         QCOMPARE(h.prompter.messages.size(), 1);
         QVERIFY2(h.prompter.last().text.contains(QStringLiteral("A folder of that name is in the way.")),
@@ -482,15 +482,32 @@ private Q_SLOTS:
         if (!disk.mounted)
             QSKIP("this machine does not allow mounting a small file system");
         BookFixture book(BookFixture::numbered(4));
-        SafetyHarness h(book.path(), disk.dir.path());
-        QVERIFY(h.start());
-        QVERIFY(h.show());
+        {
+            SafetyHarness h(book.path(), disk.dir.path());
+            QVERIFY(h.start());
+            QVERIFY(h.show());
+            disk.fill();
+            // The bookmarks are in the settings: the reader may stay, make
+            // room and quit again.
+            h.prompter.expect(MsgAnswer::Yes);
+            QVERIFY(!h.window->close());
+            QCOMPARE(h.prompter.messages.size(), 1);
+            QVERIFY2(h.prompter.last().text.contains(QStringLiteral("No space left on device")),
+                qPrintable(h.prompter.last().text));
+            QCOMPARE(h.prompter.last().buttons, MsgButtons::YesNo);
+            QVERIFY(QFile::remove(disk.dir.filePath(QStringLiteral("filler"))));
+            QVERIFY(h.window->close());
+            QCOMPARE(h.prompter.messages.size(), 1);
+            QVERIFY(QFile::exists(h.store.path()));
+        }
+        // No quits, the settings unsaved.
+        SafetyHarness again(book.path(), disk.dir.path());
+        QVERIFY(again.start());
+        QVERIFY(again.show());
         disk.fill();
-        h.prompter.expect(MsgAnswer::Ok);
-        QVERIFY(h.window->close());
-        QCOMPARE(h.prompter.messages.size(), 1);
-        QVERIFY2(h.prompter.last().text.contains(QStringLiteral("No space left on device")),
-            qPrintable(h.prompter.last().text));
+        again.prompter.expect(MsgAnswer::No);
+        QVERIFY(again.window->close());
+        QCOMPARE(again.prompter.messages.size(), 1);
     }
 
     // The book itself on a full disk: the note is refused, kept, and says why.
