@@ -428,6 +428,14 @@ void NoteKeeper::checkAtStart()
         m_ownCopyDue = true;
     } else if (!writable) {
         m_readOnly = true;
+        // A copy made at an earlier run holds the notes written then; a
+        // reader who opened the original again by name would see none of them.
+        const QString copyThere = !ownCopy.isEmpty() && QFileInfo::exists(ownCopy)
+                && QFileInfo(ownCopy).canonicalFilePath() != QFileInfo(bookPath()).canonicalFilePath()
+            ? QStringLiteral("\r\n\r\nIf you wrote notes in this book before, they may be in your own "
+                             "copy of it, %1, which Corvessa opens when started without naming a book.")
+                  .arg(QDir::toNativeSeparators(ownCopy))
+            : QString();
         if (m_ctx.prompter)
             m_ctx.prompter->message(
                 QStringLiteral(
@@ -435,7 +443,8 @@ void NoteKeeper::checkAtStart()
                     "cannot be saved to it.\r\n\r\nWhat you type is kept, and saved as soon as the "
                     "book can be written; notes not saved by the end are offered again at the "
                     "next start.")
-                    .arg(QDir::toNativeSeparators(QFileInfo(bookPath()).absoluteFilePath())),
+                        .arg(QDir::toNativeSeparators(QFileInfo(bookPath()).absoluteFilePath()))
+                    + copyThere,
                 MsgIcon::Exclamation);
     }
     if (openElsewhere() && m_ctx.prompter)

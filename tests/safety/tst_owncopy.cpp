@@ -132,6 +132,11 @@ private Q_SLOTS:
         if (obstacle == QLatin1String("file at start")) {
             QTRY_COMPARE(h.prompter.messages.size(), 1);
             QVERIFY(h.prompter.last().text.contains(QStringLiteral("cannot be written")));
+            // What is at the copy's place may hold the notes of an earlier run.
+            QVERIFY(h.prompter.last().text.endsWith(
+                QStringLiteral("they may be in your own copy of it, %1, which Corvessa opens when started "
+                               "without naming a book.")
+                    .arg(QDir::toNativeSeparators(h.ownCopyPlace()))));
         } else {
             QTest::qWait(20);
             QVERIFY(h.prompter.messages.isEmpty());
