@@ -19,6 +19,15 @@ namespace {
     std::abort();
 }
 
+// The notes as the reader wrote them: which run kept them is the file's own
+// business (each keep takes the notes it reads over as its own).
+QList<RecoveredNote> asWritten(QList<RecoveredNote> notes)
+{
+    for (RecoveredNote& note : notes)
+        note.copy.clear();
+    return notes;
+}
+
 QTemporaryDir* g_dir = nullptr;
 // Books as the seeds name them, by content and by the path older files
 // keyed them by; no such files exist, and none need to.
@@ -50,10 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             broken("a note read back has a text");
 
     QList<RecoveredNote> changed = notes;
-    changed.append(RecoveredNote { 7, QStringLiteral("7"), 3, QStringLiteral("typed \"meanwhile\"\n") });
+    changed.append(RecoveredNote {
+        7, QStringLiteral("7"), 3, QStringLiteral("typed \"meanwhile\"\n"), std::nullopt, QString() });
     if (!recovery.keep(kBook, changed))
         broken("a note is kept in a folder that can be written");
-    if (recovery.notesFor(kBook) != changed)
+    if (asWritten(recovery.notesFor(kBook)) != asWritten(changed))
         broken("what is kept reads back the same");
     if (recovery.notesFor(kOther) != others)
         broken("the notes of another book are left alone");

@@ -375,7 +375,7 @@ QList<RecoveredNote> NoteKeeper::pendingNotes() const
     for (int row = 0; row < table->rowCount(); ++row) {
         if (table->isPending(row))
             notes.append(RecoveredNote { table->id(row), table->roman(row), table->page(row),
-                table->note(row), table->pendingBase(row) });
+                table->note(row), table->pendingBase(row), QString() });
     }
     return notes;
 }

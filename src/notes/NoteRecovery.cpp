@@ -52,7 +52,7 @@ QList<RecoveredNote> fromJson(const QJsonArray& list)
             continue;
         RecoveredNote kept { note.value(QLatin1String("id")).toInt(),
             note.value(QLatin1String("section")).toString(), note.value(QLatin1String("page")).toInt(),
-            note.value(QLatin1String("text")).toString() };
+            note.value(QLatin1String("text")).toString(), std::nullopt, QString() };
         const QJsonValue base = note.value(QLatin1String("base"));
         if (base.isString())
             kept.base = base.toString();

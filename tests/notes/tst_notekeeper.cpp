@@ -33,8 +33,10 @@ private Q_SLOTS:
         const QString file = folder.filePath(QStringLiteral("vorlend-unsaved-notes.json"));
         const RecoveryBook book { QStringLiteral("content-key"),
             folder.filePath(QStringLiteral("vorlend.mdb")) };
-        const RecoveredNote first { 1, QStringLiteral("1"), 1, QStringLiteral("typed in A"), QString() };
-        const RecoveredNote second { 2, QStringLiteral("1"), 1, QStringLiteral("typed in B"), QString() };
+        const RecoveredNote first { 1, QStringLiteral("1"), 1, QStringLiteral("typed in A"), QString(),
+            QString() };
+        const RecoveredNote second { 2, QStringLiteral("1"), 1, QStringLiteral("typed in B"), QString(),
+            QString() };
         NoteRecovery a(file, {});
         NoteRecovery b(file, {});
         QVERIFY(a.keep(book, { first }));
