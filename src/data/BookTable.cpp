@@ -540,9 +540,7 @@ void BookTable::setNote(int row, const QString& text)
     rows(row);
     // The first edit since the last write remembers what the book held then.
     const auto pending = m_pending.find(row);
-    const QString base = pending == m_pending.end() ? note(row) : pending->second.base;
-    holdNote(row, text);
-    m_pending[row] = PendingNote { text, base };
+    setNote(row, text, pending == m_pending.end() ? note(row) : pending->second.base);
 }
 
 void BookTable::setNote(int row, const QString& text, const QString& base)

@@ -11,10 +11,8 @@
 
 namespace {
 
-// A settings file is a few kilobytes; one past these is damaged.
-// Far above what the program writes: nine bookmark descriptions of the
-// 32767 characters a box takes, each up to a few bytes in the file.
-constexpr qint64 kLargestFile = 4 * 1024 * 1024;
+// A settings file is a few kilobytes; one past these limits is damaged.
+using SettingsRescue::kLargestFile;
 constexpr qsizetype kLongestLine = 256 * 1024;
 
 bool isUtf8(QByteArrayView bytes)

@@ -11,6 +11,11 @@
 
 namespace SettingsRescue {
 
+// The largest settings file that is read: far above what the program
+// writes (nine bookmark descriptions of the 32767 characters a box takes,
+// each up to a few bytes in the file).
+constexpr qint64 kLargestFile = 4 * 1024 * 1024;
+
 // Why the bytes of a settings file cannot be kept as they are; empty when they can.
 QString problemOf(const QByteArray& bytes);
 

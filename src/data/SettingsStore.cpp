@@ -22,8 +22,7 @@ const QString kGroup = QStringLiteral("Settings");
 // Qt's own font dialog accepts 1 to 512 points; a larger stored size can only be a damaged value.
 constexpr qint64 kLargestFontSize = 512;
 constexpr qint64 kLargestColor = 0x00FFFFFF;
-// As large as SettingsRescue lets a settings file be.
-constexpr qint64 kLargestFile = 4 * 1024 * 1024;
+using SettingsRescue::kLargestFile;
 constexpr qint64 kLargestShort = std::numeric_limits<qint16>::max();
 constexpr qint64 kSmallestShort = std::numeric_limits<qint16>::min();
 

@@ -187,7 +187,6 @@ bool NoteRecovery::keepIn(const QString& file, const RecoveryBook& book, const Q
     }
 
     const QString folder = QFileInfo(file).absolutePath();
-    QDir().mkpath(folder);
     QSaveFile out(file);
     const QByteArray bytes = QJsonDocument(QJsonObject { { QStringLiteral("books"), books } }).toJson();
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()

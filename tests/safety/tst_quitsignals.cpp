@@ -27,6 +27,31 @@ public:
     void beep() override { }
     int asked = 0;
 };
+
+// A run that types a note on section 3 (page 2), finds the book read-only
+// and is ended by SIGTERM: nobody is asked, and the note goes to the
+// recovery file. lockable is false where this file system cannot make the
+// book read-only (the book is writable again afterwards either way).
+void runEndedOverALockedBook(BookFixture& book, const QString& settingsFolder, bool& lockable)
+{
+    {
+        SafetyHarness h(book.path(), settingsFolder);
+        QVERIFY(h.start());
+        QVERIFY(h.show());
+        h.next();
+        h.next();
+        h.typeNote(QStringLiteral("Written on a locked book"));
+        lockable = book.setReadOnly(true);
+        if (!lockable)
+            return;
+        ::raise(SIGTERM);
+        QTRY_VERIFY(!h.window->isVisible());
+        QVERIFY(h.prompter.messages.isEmpty());
+        QVERIFY(QFile::exists(NoteRecovery::besideSettings(h.store.path())));
+        QVERIFY(QFile::exists(h.store.path()));
+    }
+    QVERIFY(book.setReadOnly(false));
+}
 }
 
 // Ending the run by a signal takes the path of File, Exit: the note being
@@ -106,22 +131,12 @@ private Q_SLOTS:
         QTemporaryDir settings;
         const QString recovery
             = NoteRecovery::besideSettings(settings.filePath(QStringLiteral("vorlend.ini")));
-        {
-            SafetyHarness h(book.path(), settings.path());
-            QVERIFY(h.start());
-            QVERIFY(h.show());
-            h.next();
-            h.next();
-            h.typeNote(QStringLiteral("Written on a locked book"));
-            if (!book.setReadOnly(true))
-                QSKIP("this file system cannot make the book read-only");
-            ::raise(SIGTERM);
-            QTRY_VERIFY(!h.window->isVisible());
-            QVERIFY(h.prompter.messages.isEmpty());
-            QVERIFY(QFile::exists(recovery));
-            QVERIFY(QFile::exists(settings.filePath(QStringLiteral("vorlend.ini"))));
-        }
-        QVERIFY(book.setReadOnly(false));
+        bool lockable = false;
+        runEndedOverALockedBook(book, settings.path(), lockable);
+        if (QTest::currentTestFailed())
+            return;
+        if (!lockable)
+            QSKIP("this file system cannot make the book read-only");
 
         // (A write that failed half-way leaves a journal that only a writer may roll back.)
         SafetyHarness again(book.path(), settings.path());
@@ -175,19 +190,12 @@ private Q_SLOTS:
         QTemporaryDir settings;
         const QString recovery
             = NoteRecovery::besideSettings(settings.filePath(QStringLiteral("vorlend.ini")));
-        {
-            SafetyHarness h(book.path(), settings.path());
-            QVERIFY(h.start());
-            QVERIFY(h.show());
-            h.next();
-            h.next();
-            h.typeNote(QStringLiteral("Written on a locked book"));
-            if (!book.setReadOnly(true))
-                QSKIP("this file system cannot make the book read-only");
-            ::raise(SIGTERM);
-            QTRY_VERIFY(!h.window->isVisible());
-        }
-        QVERIFY(book.setReadOnly(false));
+        bool lockable = false;
+        runEndedOverALockedBook(book, settings.path(), lockable);
+        if (QTest::currentTestFailed())
+            return;
+        if (!lockable)
+            QSKIP("this file system cannot make the book read-only");
         if (changedSince) {
             Database elsewhere(book.path(), Database::Mode::ReadWrite);
             elsewhere.exec("UPDATE tblMain SET note = 'From another copy' WHERE ID = 3");
