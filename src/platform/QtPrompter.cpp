@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "QtPrompter.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -205,10 +206,17 @@ MsgAnswer QtPrompter::message(const QString& text, MsgIcon icon, MsgButtons butt
     // on deactivation) and take the box with it; the guard keeps us off a
     // deleted box.
     QPointer<QMessageBox> box = built.release();
+    // Closed rather than answered (the program ending on a logout closes
+    // every window, and a closed box reports its escape button): no answer.
+    bool answered = false;
+    const QMetaObject::Connection pressed
+        = QObject::connect(box, &QMessageBox::buttonClicked, box, [&answered] { answered = true; });
     {
         BehindTheBox behind(*box);
         box->exec();
     }
+    if (box)
+        QObject::disconnect(pressed);
     if (m_keepReady && !m_ready && !m_building && !m_idle.isActive())
         m_idle.start(kAfterMessageMs);
     if (!box)
@@ -217,7 +225,7 @@ MsgAnswer QtPrompter::message(const QString& text, MsgIcon icon, MsgButtons butt
     delete box.data();
     if (buttons == MsgButtons::Ok)
         return MsgAnswer::Ok;
-    if (clicked == QMessageBox::NoButton)
+    if (clicked == QMessageBox::NoButton || !answered)
         return MsgAnswer::None;
     return clicked == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
 }

@@ -153,6 +153,8 @@ private Q_SLOTS:
     void prompterBoxSitsOverActiveWindow_data();
     void prompterBoxSitsOverActiveWindow();
     void prompterBoxGoesWithItsWindow();
+    void prompterTellsAClosedQuestionFromAnAnswer_data();
+    void prompterTellsAClosedQuestionFromAnAnswer();
     void prompterBoxPaintsBeforeTheWindowBehind();
     void prompterKeepsABoxReadyAtIdle();
 
@@ -335,6 +337,37 @@ void TestPlatform::prompterBoxSitsOverActiveWindow()
     // window it stood over into a native window of its own.
     QVERIFY(!field->testAttribute(Qt::WA_NativeWindow));
     QVERIFY(!field->internalWinId());
+}
+
+// A question the program closes (as it closes every window when a logout
+// ends it) or the close box closes was not answered; Esc, the box's own
+// cautious key, is No.
+void TestPlatform::prompterTellsAClosedQuestionFromAnAnswer_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<MsgAnswer>("answer");
+    QTest::newRow("closed") << "close" << MsgAnswer::None;
+    QTest::newRow("Esc") << "escape" << MsgAnswer::No;
+    QTest::newRow("No clicked") << "no" << MsgAnswer::No;
+    QTest::newRow("Yes clicked") << "yes" << MsgAnswer::Yes;
+}
+
+void TestPlatform::prompterTellsAClosedQuestionFromAnAnswer()
+{
+    QFETCH(QString, how);
+    QFETCH(MsgAnswer, answer);
+    QtPrompter prompter;
+    onNextModal([how](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box);
+        if (how == QLatin1String("close"))
+            box->close();
+        else if (how == QLatin1String("escape"))
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            box->button(how == QLatin1String("yes") ? QMessageBox::Yes : QMessageBox::No)->click();
+    });
+    QCOMPARE(prompter.message(QStringLiteral("Restore it?"), MsgIcon::Question, MsgButtons::YesNo), answer);
 }
 
 // A window that closes while its box is open takes the box with it; no
